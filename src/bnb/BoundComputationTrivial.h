@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "bnb/LowerBoundComputation.h"
+#include "bnb/UpperBoundComputation.h"
+
+// The simplest bounds: the vertex count above, first-fit greedy below.
+class BoundComputationTrivial : public LowerBoundComputation, public UpperBoundComputation {
+ public:
+  BoundComputationTrivial();
+  int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
+  ~BoundComputationTrivial() override;
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override;
+
+  bool isStableSet(Graph* graph, std::vector<int>* set, int v);
+};

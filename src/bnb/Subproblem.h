@@ -1,0 +1,43 @@
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "graph/Graph.h"
+
+// One node of the branch-and-bound tree: the graph left after fixing some
+// vertices, the vertices fixed to 1 (global numbers) and the node's bound.
+class Subproblem {
+ public:
+  Subproblem();
+  // Root node of the input graph.
+  explicit Subproblem(Graph& g);
+  // Child fixing local vertex v of the parent's graph to value (0 or 1).
+  Subproblem(Subproblem& parent, int v, int value);
+  // Node rebuilt on a worker from the global numbers of its vertices (in
+  // local-number order) and the input graph's edge list (global numbers).
+  Subproblem(std::vector<int>& vertexList, std::vector<Edge>& inputEdges, int depth,
+             double upperBound, int constantTerm, std::set<int>& stableSet);
+  // Node replayed from the input graph and its branching history (pilot).
+  Subproblem(Graph& g, int* fixedVertices, int* fixedValues, int count);
+  Subproblem(const Subproblem&) = default;
+  Subproblem& operator=(const Subproblem&) = default;
+  virtual ~Subproblem();
+
+  int computeUpperBound();
+  int computeLowerBound(int* x, int xLength);
+
+  void printInfo1(int nodeNumber);
+  void printInfo2();
+  void printInfo3();
+  void printInfo4();
+
+  Graph graph;
+  double upperBound;
+  int depth;
+  int constantTerm;
+  std::set<int> stableSet;
+  int branchVar;
+  std::vector<int> branchVertices;
+  std::vector<int> branchValues;
+};
