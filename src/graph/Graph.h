@@ -34,6 +34,12 @@ class Graph {
   std::vector<Edge> edges;
   std::vector<Vertex> vertices;
   bool stableSetFound;
-  // Non-owning; valid only while getMaximumStableSet runs.
+  // Non-owning; valid only while getMaximumStableSet runs (null otherwise).
   int* adjacency;
+
+ private:
+  void removeVertex(int localNumber);
+  void removeEdgesAt(int localNumber);
+  // Makes local numbers dense again after a removal.
+  void renumber();
 };

@@ -1,0 +1,3 @@
+#include "graph/Structures.h"
+
+Structures::~Structures() = default;
