@@ -40,4 +40,12 @@ class Subproblem {
   int branchVar;
   std::vector<int> branchVertices;
   std::vector<int> branchValues;
+
+ private:
+  // Fixes local vertex v to value and records the decision in the history.
+  void fix(int v, int value);
+  void requireSolutionVector(const int* x, int xLength) const;
+  int globalNumberOf(int localNumber) const;
+  void printEdges() const;
+  void printVertices() const;
 };

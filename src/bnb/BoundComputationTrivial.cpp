@@ -1,0 +1,48 @@
+#include "bnb/BoundComputationTrivial.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "graph/Graph.h"
+
+BoundComputationTrivial::BoundComputationTrivial() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+BoundComputationTrivial::~BoundComputationTrivial() = default;
+
+int BoundComputationTrivial::getUpperBound(Graph* graph, double& bound, int& branchVar,
+                                           int /*constantTerm*/) {
+  bound = graph->numVertices;
+  branchVar = graph->numVertices > 0 ? std::rand() % graph->numVertices + 1 : 0;
+  return 0;
+}
+
+int BoundComputationTrivial::getLowerBound(Graph* graph, int& lowerBound, int* x) {
+  std::vector<int> set;
+  for (const Vertex& v : graph->vertices) {
+    if (isStableSet(graph, &set, v.localNumber)) {
+      set.push_back(v.localNumber);
+    }
+  }
+  if (static_cast<int>(set.size()) > lowerBound) {
+    lowerBound = static_cast<int>(set.size());
+    std::fill(x, x + graph->numVertices, 0);
+    for (int c : set) {
+      x[c - 1] = 1;
+    }
+  }
+  return 0;
+}
+
+bool BoundComputationTrivial::isStableSet(Graph* graph, std::vector<int>* set, int v) {
+  for (int c : *set) {
+    for (const Edge& e : graph->edges) {
+      if ((e.vertex1 == v && e.vertex2 == c) || (e.vertex1 == c && e.vertex2 == v)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,7 @@
+#include "bnb/DriverGlobals.h"
+
+LowerBoundComputation* g_lbndComp = nullptr;
+UpperBoundComputation* g_ubndComp = nullptr;
+int g_lowerBound = 0;
+int counterBoundComputationFailed = 0;
+int counterMosekSolutionNearOptimal = 0;

@@ -1,0 +1,3 @@
+#include "bnb/LowerBoundComputation.h"
+
+LowerBoundComputation::~LowerBoundComputation() = default;

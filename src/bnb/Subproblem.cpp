@@ -1,0 +1,278 @@
+#include "bnb/Subproblem.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "bnb/DriverGlobals.h"
+#include "bnb/LowerBoundComputation.h"
+#include "bnb/Params.h"
+#include "bnb/UpperBoundComputation.h"
+
+namespace {
+
+const char* const kRule = "===================================================";
+const char* const kDashes = "-----------------------";
+
+void requireVertex(const Graph& graph, int v, const char* argument) {
+  if (v < 1 || v > graph.numVertices) {
+    throw std::invalid_argument(std::string(argument) + " must name a vertex (1.." +
+                                std::to_string(graph.numVertices) + "), got " + std::to_string(v));
+  }
+}
+
+void requireFixValue(int value, const char* argument) {
+  if (value != 0 && value != 1) {
+    throw std::invalid_argument(std::string(argument) + " must be 0 or 1, got " +
+                                std::to_string(value));
+  }
+}
+
+// Local number (1-based position) of each global number of a node's vertex list.
+std::unordered_map<int, int> localNumbersByGlobal(const std::vector<int>& vertexList) {
+  std::unordered_map<int, int> local;
+  for (std::size_t i = 0; i < vertexList.size(); ++i) {
+    if (!local.emplace(vertexList[i], static_cast<int>(i) + 1).second) {
+      throw std::invalid_argument("vertexList holds global number " +
+                                  std::to_string(vertexList[i]) + " twice");
+    }
+  }
+  return local;
+}
+
+}  // namespace
+
+Subproblem::Subproblem() : upperBound(0.0), depth(0), constantTerm(0), branchVar(0) {}
+
+Subproblem::Subproblem(Graph& g)
+    : graph(g.vertices, g.edges),
+      upperBound(g.numVertices),
+      depth(0),
+      constantTerm(0),
+      branchVar(0) {}
+
+Subproblem::Subproblem(Subproblem& parent, int v, int value)
+    : graph(parent.graph.vertices, parent.graph.edges),
+      upperBound(parent.upperBound),
+      depth(parent.depth + 1),
+      constantTerm(parent.constantTerm + value),
+      stableSet(parent.stableSet),
+      branchVar(0),
+      branchVertices(parent.branchVertices),
+      branchValues(parent.branchValues) {
+  requireVertex(graph, v, "v");
+  requireFixValue(value, "value");
+  fix(v, value);
+}
+
+Subproblem::Subproblem(std::vector<int>& vertexList, std::vector<Edge>& inputEdges, int depth,
+                       double upperBound, int constantTerm, std::set<int>& stableSet)
+    : upperBound(upperBound),
+      depth(depth),
+      constantTerm(constantTerm),
+      stableSet(stableSet),
+      branchVar(0) {
+  const std::unordered_map<int, int> local = localNumbersByGlobal(vertexList);
+  std::vector<Vertex> vertices;
+  for (std::size_t i = 0; i < vertexList.size(); ++i) {
+    vertices.push_back({vertexList[i], static_cast<int>(i) + 1});
+  }
+  std::vector<Edge> edges;
+  for (const Edge& e : inputEdges) {
+    const auto a = local.find(e.vertex1);
+    const auto b = local.find(e.vertex2);
+    // Both endpoints must be distinct vertices of the node; a loop counts once.
+    if (a != local.end() && b != local.end() && a != b) {
+      edges.push_back({a->second, b->second});
+    }
+  }
+  graph = Graph(vertices, edges);
+}
+
+Subproblem::Subproblem(Graph& g, int* fixedVertices, int* fixedValues, int count)
+    : graph(g.vertices, g.edges),
+      upperBound(g.numVertices),
+      depth(count),
+      constantTerm(0),
+      branchVar(0) {
+  if (count < 0) {
+    throw std::invalid_argument("count must not be negative, got " + std::to_string(count));
+  }
+  if (count > 0 && (fixedVertices == nullptr || fixedValues == nullptr)) {
+    throw std::invalid_argument("fixedVertices and fixedValues must hold count entries");
+  }
+  for (int i = 0; i < count; ++i) {
+    requireVertex(graph, fixedVertices[i], "fixedVertices");
+    requireFixValue(fixedValues[i], "fixedValues");
+    constantTerm += fixedValues[i];
+    fix(fixedVertices[i], fixedValues[i]);
+  }
+}
+
+Subproblem::~Subproblem() = default;
+
+void Subproblem::fix(int v, int value) {
+  if (value == 1) {
+    stableSet.insert(graph.vertices[v - 1].globalNumber);
+  }
+  graph.fixVertex(v, value);
+  branchVertices.push_back(v);
+  branchValues.push_back(value);
+}
+
+int Subproblem::computeUpperBound() {
+  double bound = upperBound;
+  const int status = g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm);
+  if (status == -1) {
+    branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
+    std::cerr << "Problem computing upper bound" << std::endl;
+    ++counterBoundComputationFailed;
+    return -1;
+  }
+  upperBound = std::min(constantTerm + bound, upperBound);
+  return status;
+}
+
+int Subproblem::computeLowerBound(int* x, int xLength) {
+  requireSolutionVector(x, xLength);
+  const int n = graph.numVertices;
+  std::vector<int> s(n, 0);
+  int lb = g_lowerBound - constantTerm;
+  int candidate = 0;
+  if (n <= params.exhaustiveMaxVertices) {
+    const std::vector<int> best = graph.getMaximumStableSet();
+    for (int l : best) {
+      s[l - 1] = 1;
+    }
+    candidate = constantTerm + static_cast<int>(best.size());
+  } else {
+    const int status = g_lbndComp->getLowerBound(&graph, lb, s.data());
+    if (status != 0) {
+      std::cerr << "Problem computing lower bound" << std::endl;
+      ++counterBoundComputationFailed;
+      return status;
+    }
+    candidate = lb + constantTerm;
+  }
+  if (candidate > g_lowerBound) {
+    g_lowerBound = candidate;
+    std::fill(x, x + xLength, 0);
+    for (int k : stableSet) {
+      x[k - 1] = 1;
+    }
+    for (int l = 1; l <= n; ++l) {
+      if (s[l - 1] == 1) {
+        x[graph.vertices[l - 1].globalNumber - 1] = 1;
+      }
+    }
+  }
+  return 0;
+}
+
+void Subproblem::requireSolutionVector(const int* x, int xLength) const {
+  if (x == nullptr) {
+    throw std::invalid_argument("x must not be null");
+  }
+  auto fits = [xLength](int k) { return k >= 1 && k <= xLength; };
+  const bool setFits = std::all_of(stableSet.begin(), stableSet.end(), fits);
+  const bool graphFits = std::all_of(graph.vertices.begin(), graph.vertices.end(),
+                                     [&fits](const Vertex& v) { return fits(v.globalNumber); });
+  if (!setFits || !graphFits) {
+    throw std::invalid_argument("xLength " + std::to_string(xLength) +
+                                " is smaller than a global number of the node");
+  }
+}
+
+int Subproblem::globalNumberOf(int localNumber) const {
+  return graph.vertices[localNumber - 1].globalNumber;
+}
+
+void Subproblem::printInfo1(int nodeNumber) {
+  std::cout << kRule << "\n"
+            << "Node " << nodeNumber << " depth: " << depth << "\n"
+            << "upper bound: " << upperBound << "\n"
+            << "constant term: " << constantTerm << "\n"
+            << "Stable Set: ";
+  for (int k : stableSet) {
+    std::cout << k << " ";
+  }
+  std::cout << "\n";
+  if (params.printEdges != 1 && params.printVertices != 1) {
+    return;
+  }
+  std::cout << kDashes << "\n"
+            << "number of vertices: " << graph.numVertices << "\n"
+            << "number of edges: " << graph.numEdges << "\n";
+  if (params.printEdges == 1) {
+    printEdges();
+  }
+  if (params.printVertices == 1) {
+    printVertices();
+  }
+}
+
+void Subproblem::printEdges() const {
+  const bool global = params.printGlobalNumbers == 1;
+  const bool localToo = params.printLocalNumbers == 1;
+  std::cout << "edges: \n";
+  if (global && localToo) {
+    std::cout << "global/local\n";
+  }
+  for (const Edge& e : graph.edges) {
+    const int gu = globalNumberOf(e.vertex1);
+    const int gv = globalNumberOf(e.vertex2);
+    if (global && localToo) {
+      std::cout << "[(" << gu << "," << gv << "),(" << e.vertex1 << "," << e.vertex2 << ")]\n";
+    } else if (global) {
+      std::cout << "(" << gu << "," << gv << ")\n";
+    } else if (localToo) {
+      std::cout << "(" << e.vertex1 << "," << e.vertex2 << ")\n";
+    }
+  }
+}
+
+void Subproblem::printVertices() const {
+  const bool global = params.printGlobalNumbers == 1;
+  const bool localToo = params.printLocalNumbers == 1;
+  std::cout << "vertices:\n";
+  if (global && localToo) {
+    std::cout << "(g,l)\n";
+    for (const Vertex& v : graph.vertices) {
+      std::cout << "[" << v.globalNumber << "," << v.localNumber << "]\n";
+    }
+  } else if (global) {
+    for (const Vertex& v : graph.vertices) {
+      std::cout << v.globalNumber << " ";
+    }
+  } else if (localToo) {
+    for (const Vertex& v : graph.vertices) {
+      std::cout << v.localNumber << " ";
+    }
+    std::cout << "\n";
+  }
+}
+
+void Subproblem::printInfo2() {
+  std::cout << kDashes << "\n"
+            << "new upper bound for this subproblem: " << upperBound << "\n"
+            << "best lower bound: " << g_lowerBound << "\n";
+}
+
+void Subproblem::printInfo3() { std::cout << "new best lower bound: " << g_lowerBound << "\n"; }
+
+void Subproblem::printInfo4() {
+  requireVertex(graph, branchVar, "branchVar");
+  const int g = globalNumberOf(branchVar);
+  std::cout << "next branching variable: ";
+  if (params.printGlobalNumbers == 1 && params.printLocalNumbers == 1) {
+    std::cout << "[" << g << "," << branchVar << "]";
+  } else if (params.printLocalNumbers == 1) {
+    std::cout << branchVar;
+  } else {
+    std::cout << g;
+  }
+  std::cout << "\n";
+}

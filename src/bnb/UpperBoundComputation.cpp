@@ -1,0 +1,3 @@
+#include "bnb/UpperBoundComputation.h"
+
+UpperBoundComputation::~UpperBoundComputation() = default;
