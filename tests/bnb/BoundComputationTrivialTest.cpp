@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bnb/BoundComputationTrivial.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+TEST(TrivialLowerBound, GreedyOnAPathTakesOneAndThree) {
+  BoundComputationTrivial trivial;
+  Graph path = fixtures::path(4);
+  int lowerBound = 1;
+  std::vector<int> x(4, 9);
+  EXPECT_EQ(trivial.getLowerBound(&path, lowerBound, x.data()), 0);
+  EXPECT_EQ(lowerBound, 2);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0}));
+}
+
+TEST(TrivialLowerBound, NoImprovementLeavesBoundAndVectorAlone) {
+  BoundComputationTrivial trivial;
+  Graph path = fixtures::path(4);
+  int lowerBound = 2;
+  std::vector<int> x(4, 9);
+  EXPECT_EQ(trivial.getLowerBound(&path, lowerBound, x.data()), 0);
+  EXPECT_EQ(lowerBound, 2);
+  EXPECT_EQ(x, (std::vector<int>(4, 9)));
+}
+
+// First fit in vertex order gives a maximal stable set: every vertex left
+// out has a neighbour inside.
+TEST(TrivialLowerBound, FindsAMaximalStableSetOnRandomGraphs) {
+  BoundComputationTrivial trivial;
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    Graph g = fixtures::randomGraph(12, 0.35, seed);
+    int lowerBound = 0;
+    std::vector<int> x(12, 0);
+    ASSERT_EQ(trivial.getLowerBound(&g, lowerBound, x.data()), 0);
+    std::vector<int> set;
+    for (int v = 1; v <= 12; ++v) {
+      if (x[v - 1] == 1) set.push_back(v);
+    }
+    EXPECT_EQ(static_cast<int>(set.size()), lowerBound) << "seed " << seed;
+    EXPECT_TRUE(fixtures::isStableSetOf(g, set)) << "seed " << seed;
+    EXPECT_LE(lowerBound, fixtures::stabilityNumber(g)) << "seed " << seed;
+    for (int v = 1; v <= 12; ++v) {
+      if (x[v - 1] == 1) continue;
+      std::vector<int> bigger = set;
+      bigger.push_back(v);
+      EXPECT_FALSE(fixtures::isStableSetOf(g, bigger)) << "seed " << seed << " vertex " << v;
+    }
+  }
+}
+
+TEST(TrivialUpperBound, EmptyGraphGivesZeroAndNoBranchingVertex) {
+  BoundComputationTrivial trivial;
+  Graph empty;
+  double bound = 3.5;
+  int branchVar = 5;
+  EXPECT_EQ(trivial.getUpperBound(&empty, bound, branchVar, 0), 0);
+  EXPECT_EQ(bound, 0.0);
+  EXPECT_EQ(branchVar, 0);
+}
+
+TEST(TrivialUpperBound, VertexCountAndABranchingVertexInRange) {
+  BoundComputationTrivial trivial;
+  Graph g = fixtures::cycle(7);
+  for (int i = 0; i < 200; ++i) {
+    double bound = 0;
+    int branchVar = 0;
+    ASSERT_EQ(trivial.getUpperBound(&g, bound, branchVar, 4), 0);
+    EXPECT_EQ(bound, 7.0);
+    EXPECT_GE(branchVar, 1);
+    EXPECT_LE(branchVar, 7);
+  }
+}
+
+TEST(TrivialIsStableSet, ChecksEdgesInBothOrientations) {
+  BoundComputationTrivial trivial;
+  Graph path = fixtures::path(4);
+  std::vector<int> none;
+  std::vector<int> two{2};
+  EXPECT_TRUE(trivial.isStableSet(&path, &none, 3));
+  EXPECT_FALSE(trivial.isStableSet(&path, &two, 3));
+  EXPECT_FALSE(trivial.isStableSet(&path, &two, 1));
+  EXPECT_TRUE(trivial.isStableSet(&path, &two, 4));
+}
+
+TEST(TrivialBounds, DeletionThroughEitherInterfaceDestroysTheObject) {
+  std::unique_ptr<LowerBoundComputation> lower = std::make_unique<BoundComputationTrivial>();
+  std::unique_ptr<UpperBoundComputation> upper = std::make_unique<BoundComputationTrivial>();
+  Graph g = fixtures::path(3);
+  int lowerBound = 0;
+  std::vector<int> x(3, 0);
+  EXPECT_EQ(lower->getLowerBound(&g, lowerBound, x.data()), 0);
+  EXPECT_EQ(lowerBound, 2);
+  double bound = 0;
+  int branchVar = 0;
+  EXPECT_EQ(upper->getUpperBound(&g, bound, branchVar, 0), 0);
+  EXPECT_EQ(bound, 3.0);
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <stdexcept>
+
+#include "bnb/DriverGlobals.h"
+#include "bnb/LowerBoundComputation.h"
+#include "bnb/Params.h"
+#include "bnb/Subproblem.h"
+#include "bnb/UpperBoundComputation.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using VertexPairs = std::vector<std::pair<int, int>>;
+using EdgePairs = std::vector<std::pair<int, int>>;
+
+VertexPairs vertexPairs(const Graph& g) {
+  VertexPairs out;
+  for (const Vertex& v : g.vertices) out.emplace_back(v.globalNumber, v.localNumber);
+  return out;
+}
+
+EdgePairs edgePairs(const Graph& g) {
+  EdgePairs out;
+  for (const Edge& e : g.edges) out.emplace_back(e.vertex1, e.vertex2);
+  return out;
+}
+
+void expectSameNode(const Subproblem& a, const Subproblem& b) {
+  EXPECT_EQ(vertexPairs(a.graph), vertexPairs(b.graph));
+  EXPECT_EQ(edgePairs(a.graph), edgePairs(b.graph));
+  EXPECT_EQ(a.graph.numVertices, b.graph.numVertices);
+  EXPECT_EQ(a.graph.numEdges, b.graph.numEdges);
+  EXPECT_EQ(a.depth, b.depth);
+  EXPECT_EQ(a.constantTerm, b.constantTerm);
+  EXPECT_EQ(a.stableSet, b.stableSet);
+  EXPECT_EQ(a.branchVertices, b.branchVertices);
+  EXPECT_EQ(a.branchValues, b.branchValues);
+}
+
+// Reports a fixed result and remembers what it was given.
+class FakeUpperBound : public UpperBoundComputation {
+ public:
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override {
+    ++calls;
+    seenBound = bound;
+    seenConstantTerm = constantTerm;
+    seenVertices = graph->numVertices;
+    if (status == 0) {
+      bound = result;
+      branchVar = resultBranchVar;
+    }
+    return status;
+  }
+  int status = 0;
+  double result = 0;
+  int resultBranchVar = 1;
+  int calls = 0;
+  double seenBound = -1;
+  int seenConstantTerm = -1;
+  int seenVertices = -1;
+};
+
+// Offers the given local numbers as its stable set when that beats the bar.
+class FakeLowerBound : public LowerBoundComputation {
+ public:
+  int getLowerBound(Graph* graph, int& lowerBound, int* x) override {
+    ++calls;
+    seenLowerBound = lowerBound;
+    if (status != 0) return status;
+    if (static_cast<int>(set.size()) > lowerBound) {
+      lowerBound = static_cast<int>(set.size());
+      std::fill(x, x + graph->numVertices, 0);
+      for (int l : set) x[l - 1] = 1;
+    }
+    return 0;
+  }
+  int status = 0;
+  std::vector<int> set;
+  int calls = 0;
+  int seenLowerBound = -100;
+};
+
+class SubproblemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    read_params();
+    g_ubndComp = &upper;
+    g_lbndComp = &lower;
+    g_lowerBound = 0;
+    counterBoundComputationFailed = 0;
+  }
+  void TearDown() override {
+    g_ubndComp = nullptr;
+    g_lbndComp = nullptr;
+  }
+  FakeUpperBound upper;
+  FakeLowerBound lower;
+};
+
+TEST_F(SubproblemTest, RootTakesTheGraphWithTheVertexCountAsBound) {
+  Graph c5 = fixtures::cycle(5);
+  const Subproblem root(c5);
+  EXPECT_EQ(root.upperBound, 5.0);
+  EXPECT_EQ(root.depth, 0);
+  EXPECT_EQ(root.constantTerm, 0);
+  EXPECT_EQ(root.branchVar, 0);
+  EXPECT_TRUE(root.stableSet.empty());
+  EXPECT_TRUE(root.branchVertices.empty());
+  EXPECT_TRUE(root.branchValues.empty());
+  EXPECT_EQ(edgePairs(root.graph), edgePairs(c5));
+  EXPECT_EQ(vertexPairs(root.graph), vertexPairs(c5));
+}
+
+TEST_F(SubproblemTest, ChildTakingAVertexRecordsItAndDropsItsNeighbours) {
+  Graph c5 = fixtures::cycle(5);
+  Subproblem root(c5);
+  root.upperBound = 4.5;
+  root.branchVar = 3;
+  const Subproblem child(root, 3, 1);
+  EXPECT_EQ(child.stableSet, (std::set<int>{3}));
+  EXPECT_EQ(child.constantTerm, 1);
+  EXPECT_EQ(child.depth, 1);
+  EXPECT_EQ(child.upperBound, 4.5);
+  EXPECT_EQ(child.branchVar, 0);
+  EXPECT_EQ(vertexPairs(child.graph), (VertexPairs{{1, 1}, {5, 2}}));
+  EXPECT_EQ(edgePairs(child.graph), (EdgePairs{{1, 2}}));
+  EXPECT_EQ(child.branchVertices, (std::vector<int>{3}));
+  EXPECT_EQ(child.branchValues, (std::vector<int>{1}));
+}
+
+TEST_F(SubproblemTest, ChildLeavingAVertexOutKeepsTheStableSet) {
+  Graph c5 = fixtures::cycle(5);
+  Subproblem root(c5);
+  Subproblem taken(root, 1, 1);
+  const Subproblem child(taken, 2, 0);
+  EXPECT_EQ(child.stableSet, (std::set<int>{1}));
+  EXPECT_EQ(child.constantTerm, 1);
+  EXPECT_EQ(child.depth, 2);
+  EXPECT_EQ(vertexPairs(child.graph), (VertexPairs{{3, 1}}));
+  EXPECT_TRUE(child.graph.edges.empty());
+  EXPECT_EQ(child.branchVertices, (std::vector<int>{1, 2}));
+  EXPECT_EQ(child.branchValues, (std::vector<int>{1, 0}));
+}
+
+TEST_F(SubproblemTest, ChildRejectsAVertexOrValueOutOfRange) {
+  Graph c5 = fixtures::cycle(5);
+  Subproblem root(c5);
+  EXPECT_THROW(Subproblem(root, 0, 1), std::invalid_argument);
+  EXPECT_THROW(Subproblem(root, 6, 0), std::invalid_argument);
+  EXPECT_THROW(Subproblem(root, 2, 2), std::invalid_argument);
+}
+
+TEST_F(SubproblemTest, RebuildFromListsKeepsOnlyEdgesWithBothEndpoints) {
+  std::vector<int> vertexList{2, 4, 5};
+  std::vector<Edge> inputEdges{{1, 2}, {2, 4}, {3, 4}, {4, 5}, {2, 5}, {4, 4}};
+  std::set<int> stableSet{1, 3};
+  const Subproblem node(vertexList, inputEdges, 3, 6.25, 2, stableSet);
+  EXPECT_EQ(vertexPairs(node.graph), (VertexPairs{{2, 1}, {4, 2}, {5, 3}}));
+  EXPECT_EQ(edgePairs(node.graph), (EdgePairs{{1, 2}, {2, 3}, {1, 3}}));
+  EXPECT_EQ(node.depth, 3);
+  EXPECT_EQ(node.upperBound, 6.25);
+  EXPECT_EQ(node.constantTerm, 2);
+  EXPECT_EQ(node.stableSet, stableSet);
+  EXPECT_EQ(node.branchVar, 0);
+}
+
+TEST_F(SubproblemTest, RebuildRejectsARepeatedGlobalNumber) {
+  std::vector<int> vertexList{2, 4, 2};
+  std::vector<Edge> inputEdges{{2, 4}};
+  std::set<int> stableSet;
+  EXPECT_THROW(Subproblem(vertexList, inputEdges, 1, 3.0, 0, stableSet), std::invalid_argument);
+}
+
+// Walks random branching chains from the root; at every node the replay of
+// its history and the rebuild from its global vertex list must equal it.
+TEST_F(SubproblemTest, ReplayAndRebuildEqualTheNodeReachedByChildren) {
+  std::mt19937 random(7);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    const int n = 5 + seed % 15;
+    std::vector<Edge> input = fixtures::randomEdges(n, 0.25, seed);
+    Graph g = fixtures::makeGraph(n, input);
+    Subproblem node(g);
+    while (node.graph.numVertices > 0) {
+      const int v = 1 + random() % node.graph.numVertices;
+      node = Subproblem(node, v, static_cast<int>(random() % 2));
+
+      SCOPED_TRACE("seed " + std::to_string(seed) + " depth " + std::to_string(node.depth));
+      const Subproblem replayed(g, node.branchVertices.data(), node.branchValues.data(),
+                                static_cast<int>(node.branchVertices.size()));
+      expectSameNode(replayed, node);
+      EXPECT_EQ(replayed.upperBound, static_cast<double>(n));
+      EXPECT_EQ(replayed.branchVar, 0);
+
+      std::vector<int> globals;
+      for (const Vertex& x : node.graph.vertices) globals.push_back(x.globalNumber);
+      const Subproblem rebuilt(globals, input, node.depth, node.upperBound, node.constantTerm,
+                               node.stableSet);
+      EXPECT_EQ(vertexPairs(rebuilt.graph), vertexPairs(node.graph));
+      EXPECT_EQ(edgePairs(rebuilt.graph), edgePairs(node.graph));
+
+      EXPECT_EQ(node.constantTerm, static_cast<int>(node.stableSet.size()));
+      std::vector<int> fixedSet(node.stableSet.begin(), node.stableSet.end());
+      EXPECT_TRUE(fixtures::isStableSetOf(g, fixedSet));
+    }
+  }
+}
+
+TEST_F(SubproblemTest, ReplayRejectsABadHistory) {
+  Graph c5 = fixtures::cycle(5);
+  int vertices[] = {1, 4};  // after taking 1 only two vertices are left
+  int values[] = {1, 0};
+  int valid[] = {2, 1};
+  int badValues[] = {0, 3};
+  EXPECT_THROW(Subproblem(c5, vertices, values, 2), std::invalid_argument);
+  EXPECT_THROW(Subproblem(c5, valid, badValues, 2), std::invalid_argument);
+  EXPECT_THROW(Subproblem(c5, vertices, values, -1), std::invalid_argument);
+  EXPECT_THROW(Subproblem(c5, nullptr, nullptr, 1), std::invalid_argument);
+  const Subproblem none(c5, nullptr, nullptr, 0);
+  EXPECT_EQ(none.graph.numVertices, 5);
+  EXPECT_EQ(none.depth, 0);
+}
+
+struct UpperCase {
+  double current;
+  int constantTerm;
+  double result;
+  double expected;
+};
+
+TEST_F(SubproblemTest, UpperBoundAddsTheConstantTermAndNeverRises) {
+  for (const UpperCase& c : {UpperCase{12, 2, 7.5, 9.5}, UpperCase{12, 2, 11, 12},
+                             UpperCase{12, 0, 12, 12}, UpperCase{5, 1, 0, 1}}) {
+    Graph g = fixtures::cycle(7);
+    Subproblem node(g);
+    node.upperBound = c.current;
+    node.constantTerm = c.constantTerm;
+    upper.result = c.result;
+    upper.resultBranchVar = 4;
+    EXPECT_EQ(node.computeUpperBound(), 0);
+    EXPECT_EQ(node.upperBound, c.expected) << "result " << c.result;
+    EXPECT_EQ(node.branchVar, 4);
+    EXPECT_EQ(upper.seenBound, c.current);
+    EXPECT_EQ(upper.seenConstantTerm, c.constantTerm);
+  }
+  EXPECT_EQ(counterBoundComputationFailed, 0);
+}
+
+TEST_F(SubproblemTest, FailedUpperBoundKeepsTheBoundAndDrawsABranchingVertex) {
+  Graph g = fixtures::cycle(7);
+  Subproblem node(g);
+  node.upperBound = 6;
+  upper.status = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(node.computeUpperBound(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem computing upper bound\n");
+  EXPECT_EQ(node.upperBound, 6.0);
+  EXPECT_GE(node.branchVar, 1);
+  EXPECT_LE(node.branchVar, 7);
+  EXPECT_EQ(counterBoundComputationFailed, 1);
+
+  Graph empty;
+  Subproblem emptyNode(empty);
+  emptyNode.branchVar = 3;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(emptyNode.computeUpperBound(), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(emptyNode.branchVar, 0);
+  EXPECT_EQ(counterBoundComputationFailed, 2);
+}
+
+// Input graph: path 1-2-3-4-5-6. Taking 1 leaves 3..6 (local 1..4).
+TEST_F(SubproblemTest, LowerBoundOfABigNodeGoesToTheBoundObjectAndMapsToGlobals) {
+  Graph p6 = fixtures::path(6);
+  Subproblem root(p6);
+  Subproblem node(root, 1, 1);
+  ASSERT_EQ(node.graph.numVertices, 4);
+  g_lowerBound = 2;
+  lower.set = {1, 3};  // globals 3 and 5
+  std::vector<int> x(6, 7);
+  EXPECT_EQ(node.computeLowerBound(x.data(), 6), 0);
+  EXPECT_EQ(lower.calls, 1);
+  EXPECT_EQ(lower.seenLowerBound, 1);
+  EXPECT_EQ(g_lowerBound, 3);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(SubproblemTest, LowerBoundOfASmallNodeIsExhaustive) {
+  Graph p5 = fixtures::path(5);
+  Subproblem root(p5);
+  Subproblem node(root, 1, 1);  // leaves 3, 4, 5
+  ASSERT_EQ(node.graph.numVertices, 3);
+  g_lowerBound = 1;
+  std::vector<int> x(5, 7);
+  EXPECT_EQ(node.computeLowerBound(x.data(), 5), 0);
+  EXPECT_EQ(lower.calls, 0);
+  EXPECT_EQ(g_lowerBound, 3);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1}));
+}
+
+TEST_F(SubproblemTest, LowerBoundEqualToTheBestKnownChangesNothing) {
+  Graph p5 = fixtures::path(5);
+  Subproblem root(p5);
+  Subproblem node(root, 1, 1);
+  g_lowerBound = 3;
+  std::vector<int> x(5, 7);
+  EXPECT_EQ(node.computeLowerBound(x.data(), 5), 0);
+  EXPECT_EQ(g_lowerBound, 3);
+  EXPECT_EQ(x, std::vector<int>(5, 7));
+}
+
+TEST_F(SubproblemTest, FailedLowerBoundReportsAndPassesTheStatusOn) {
+  Graph c7 = fixtures::cycle(7);
+  Subproblem node(c7);
+  lower.status = 4;
+  lower.set = {1, 3, 5};
+  std::vector<int> x(7, 7);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(node.computeLowerBound(x.data(), 7), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem computing lower bound\n");
+  EXPECT_EQ(counterBoundComputationFailed, 1);
+  EXPECT_EQ(g_lowerBound, 0);
+  EXPECT_EQ(x, std::vector<int>(7, 7));
+}
+
+TEST_F(SubproblemTest, LowerBoundRejectsASolutionVectorTooShortForTheNode) {
+  Graph c7 = fixtures::cycle(7);
+  Subproblem node(c7);
+  std::vector<int> x(6, 0);
+  EXPECT_THROW(node.computeLowerBound(x.data(), 6), std::invalid_argument);
+  EXPECT_THROW(node.computeLowerBound(nullptr, 7), std::invalid_argument);
+  EXPECT_EQ(lower.calls, 0);
+}
+
+std::string captured(const std::function<void()>& print) {
+  testing::internal::CaptureStdout();
+  print();
+  return testing::internal::GetCapturedStdout();
+}
+
+class SubproblemPrintTest : public SubproblemTest {
+ protected:
+  // Path 1..5, take 1: globals 3, 4, 5 at locals 1, 2, 3.
+  void SetUp() override {
+    SubproblemTest::SetUp();
+    root = Subproblem(p5);
+    node = Subproblem(root, 1, 1);
+    node.upperBound = 2.5;
+  }
+  void labels(int global, int local) {
+    params.printGlobalNumbers = global;
+    params.printLocalNumbers = local;
+  }
+  Graph p5 = fixtures::path(5);
+  Subproblem root;
+  Subproblem node;
+};
+
+const char* const kHead =
+    "===================================================\nNode 7 depth: 1\nupper bound: 2.5\n"
+    "constant term: 1\nStable Set: 1 \n";
+const char* const kCounts = "-----------------------\nnumber of vertices: 3\nnumber of edges: 2\n";
+
+TEST_F(SubproblemPrintTest, Info1StopsAfterTheStableSetByDefault) {
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), kHead);
+}
+
+TEST_F(SubproblemPrintTest, Info1EdgesUnderEachLabelSetting) {
+  params.printEdges = 1;
+  const std::string head = std::string(kHead) + kCounts + "edges: \n";
+  labels(1, 1);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }),
+            head + "global/local\n[(3,4),(1,2)]\n[(4,5),(2,3)]\n");
+  labels(1, 0);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(3,4)\n(4,5)\n");
+  labels(0, 1);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(1,2)\n(2,3)\n");
+  labels(0, 0);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head);
+}
+
+TEST_F(SubproblemPrintTest, Info1VerticesUnderEachLabelSetting) {
+  params.printVertices = 1;
+  const std::string head = std::string(kHead) + kCounts + "vertices:\n";
+  labels(1, 1);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(g,l)\n[3,1]\n[4,2]\n[5,3]\n");
+  labels(1, 0);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "3 4 5 ");
+  labels(0, 1);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "1 2 3 \n");
+  labels(0, 0);
+  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head);
+}
+
+TEST_F(SubproblemPrintTest, Info2To4) {
+  g_lowerBound = 3;
+  EXPECT_EQ(captured([&] { node.printInfo2(); }),
+            "-----------------------\nnew upper bound for this subproblem: 2.5\n"
+            "best lower bound: 3\n");
+  EXPECT_EQ(captured([&] { node.printInfo3(); }), "new best lower bound: 3\n");
+  node.branchVar = 2;
+  labels(1, 1);
+  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: [4,2]\n");
+  labels(0, 1);
+  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: 2\n");
+  labels(1, 0);
+  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: 4\n");
+  node.branchVar = 0;
+  EXPECT_THROW(node.printInfo4(), std::invalid_argument);
+}
+
+}  // namespace
