@@ -116,6 +116,41 @@ TEST(ReadInput, ReadsTheFixturesRudyFiles) {
   EXPECT_EQ(edgePairs(read.edges), edgePairs(petersen.edges));
 }
 
+struct BundledInstance {
+  std::string file;
+  int n;
+  int m;
+  int alpha;
+};
+
+// The stability numbers listed in data/README.md, checked by the independent
+// exact search of the fixtures.
+TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
+  for (const BundledInstance& b :
+       {BundledInstance{"petersen.dat", 10, 15, 4}, BundledInstance{"c7.dat", 7, 7, 3},
+        BundledInstance{"G_30_020_1.dat", 30, 103, 12},
+        BundledInstance{"G_40_030_1.dat", 40, 251, 10}}) {
+    SCOPED_TRACE(b.file);
+    const Read read = readInstance(
+        {std::string(TARNWICK_DATA_DIR) + "/" + b.file, fixtures::freshTempPath("prefix")});
+    ASSERT_EQ(read.n, b.n);
+    ASSERT_EQ(read.m, b.m);
+    EXPECT_EQ(fixtures::stabilityNumber(fixtures::makeGraph(read.n, read.edges)), b.alpha);
+  }
+}
+
+// Too large for the fixtures' search: check that it is the generator's graph
+// and that the documented maximum stable set is stable in it.
+TEST(ReadInput, BundledExampleIsTheGeneratedGraphWithTheDocumentedStableSet) {
+  const Read read = readInstance(
+      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat", fixtures::freshTempPath("prefix")});
+  ASSERT_EQ(read.n, 100);
+  EXPECT_EQ(edgePairs(read.edges), edgePairs(fixtures::randomEdges(100, 0.15, 1)));
+  const std::vector<int> documented{7,  9,  15, 16, 18, 20, 24, 28, 30, 33, 36, 46,
+                                    49, 54, 56, 63, 77, 79, 82, 83, 84, 87, 95, 97};
+  EXPECT_TRUE(fixtures::isStableSetOf(fixtures::makeGraph(read.n, read.edges), documented));
+}
+
 struct BadCase {
   std::string name;
   std::string contents;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "RandomGraph.h"
 
 namespace fixtures {
 
@@ -136,17 +137,7 @@ std::vector<KnownGraph> knownGraphs() {
 }
 
 std::vector<Edge> randomEdges(int n, double p, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::vector<Edge> edges;
-  for (int u = 1; u <= n; ++u) {
-    for (int v = u + 1; v <= n; ++v) {
-      // generator() / 2^32 lies in [0, 1) on every platform.
-      if (generator() / 4294967296.0 < p) {
-        edges.push_back({u, v});
-      }
-    }
-  }
-  return edges;
+  return ::randomEdges(n, p, seed);
 }
 
 Graph randomGraph(int n, double p, std::uint32_t seed) {
@@ -210,10 +201,7 @@ std::string writeTempFile(const std::string& contents) {
 
 std::string writeRudyTempFile(const Graph& graph) {
   std::ostringstream text;
-  text << graph.numVertices << " " << graph.numEdges << "\n";
-  for (const Edge& e : graph.edges) {
-    text << e.vertex1 << " " << e.vertex2 << " 1\n";
-  }
+  writeRudy(text, graph.numVertices, graph.edges);
   return writeTempFile(text.str());
 }
 

@@ -39,8 +39,8 @@ struct KnownGraph {
 // K4 (1), K6 (1), E1 (1), E5 (5).
 std::vector<KnownGraph> knownGraphs();
 
-// G(n, p): each pair u < v is an edge with probability p, drawn in
-// lexicographic pair order from std::mt19937(seed). Same seed, same graph.
+// G(n, p), the same graph that `tarnwick-gen n p seed` writes: each pair
+// u < v is an edge with probability p. Same seed, same graph everywhere.
 std::vector<Edge> randomEdges(int n, double p, std::uint32_t seed);
 Graph randomGraph(int n, double p, std::uint32_t seed);
 
