@@ -24,9 +24,7 @@ struct Paths {
 };
 
 Paths pathsFor(const std::string& contents) {
-  const Paths paths{fixtures::writeTempFile(contents), fixtures::freshTempPath("prefix")};
-  std::filesystem::remove(paths.errorFile());
-  return paths;
+  return Paths{fixtures::writeTempFile(contents), fixtures::freshOutputPrefix()};
 }
 
 struct Read {
@@ -110,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadInput, ReadsTheFixturesRudyFiles) {
   const Graph petersen = fixtures::petersen();
-  Paths paths{fixtures::writeRudyTempFile(petersen), fixtures::freshTempPath("prefix")};
+  Paths paths{fixtures::writeRudyTempFile(petersen), fixtures::freshOutputPrefix()};
   const Read read = readInstance(paths);
   EXPECT_EQ(read.n, 10);
   EXPECT_EQ(edgePairs(read.edges), edgePairs(petersen.edges));
@@ -132,7 +130,7 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
         BundledInstance{"G_40_030_1.dat", 40, 251, 10}}) {
     SCOPED_TRACE(b.file);
     const Read read = readInstance(
-        {std::string(TARNWICK_DATA_DIR) + "/" + b.file, fixtures::freshTempPath("prefix")});
+        {std::string(TARNWICK_DATA_DIR) + "/" + b.file, fixtures::freshOutputPrefix()});
     ASSERT_EQ(read.n, b.n);
     ASSERT_EQ(read.m, b.m);
     EXPECT_EQ(fixtures::stabilityNumber(fixtures::makeGraph(read.n, read.edges)), b.alpha);
@@ -143,7 +141,7 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
 // and that the documented maximum stable set is stable in it.
 TEST(ReadInput, BundledExampleIsTheGeneratedGraphWithTheDocumentedStableSet) {
   const Read read = readInstance(
-      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat", fixtures::freshTempPath("prefix")});
+      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat", fixtures::freshOutputPrefix()});
   ASSERT_EQ(read.n, 100);
   EXPECT_EQ(edgePairs(read.edges), edgePairs(fixtures::randomEdges(100, 0.15, 1)));
   const std::vector<int> documented{7,  9,  15, 16, 18, 20, 24, 28, 30, 33, 36, 46,
@@ -224,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
   std::string instance = fixtures::freshTempPath("absent");
-  std::string prefix = fixtures::freshTempPath("prefix");
+  std::string prefix = fixtures::freshOutputPrefix();
   const std::string console = fixtures::freshTempPath("console");
   char program[] = "tarnwick";
   char* argv[] = {program, instance.data(), prefix.data(), nullptr};
@@ -243,18 +241,15 @@ TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
   EXPECT_EQ(readFile(prefix + "_error.txt"), message);
 }
 
-TEST(OutputFileError, WritesPrefixedFileInsideADirectoryAndPrintsNothing) {
-  const std::filesystem::path dir = fixtures::freshTempPath("results");
-  std::filesystem::create_directory(dir);
-  std::string prefix = (dir / "run").string();
+TEST(OutputFileError, WritesThePrefixedFileAndPrintsNothing) {
+  std::string prefix = fixtures::freshOutputPrefix();
   char program[] = "tarnwick";
   char instance[] = "unused";
   char* argv[] = {program, instance, prefix.data(), nullptr};
   testing::internal::CaptureStdout();
   outputFile_error(argv, "some message");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(readFile((dir / "run_error.txt").string()), "some message\n");
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(readFile(prefix + "_error.txt"), "some message\n");
 }
 
 }  // namespace

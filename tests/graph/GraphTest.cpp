@@ -258,8 +258,6 @@ TEST(PrintRudyFormatToFile, WritesCountsThenWeightedEdges) {
   std::ofstream(edgeless) << "old contents that must go\n";
   fixtures::edgeless(4).printRudyFormatToFile(edgeless);
   EXPECT_EQ(readFile(edgeless), "4 0\n");
-  std::filesystem::remove(triangle);
-  std::filesystem::remove(edgeless);
 }
 
 TEST(PrintRudyFormatToFile, UnopenableFileIsSilentlySkipped) {

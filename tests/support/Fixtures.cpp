@@ -63,6 +63,29 @@ class MaskSearch {
   Mask best_ = 0;
 };
 
+// Removes the temporary files of this process when it ends. Death-test
+// children inherit the list but must leave their parent's files alone.
+class TempFiles {
+ public:
+  ~TempFiles() {
+    for (const auto& [owner, path] : paths_) {
+      if (owner == getpid()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    }
+  }
+  void add(const std::filesystem::path& path) { paths_.emplace_back(getpid(), path); }
+
+ private:
+  std::vector<std::pair<pid_t, std::filesystem::path>> paths_;
+};
+
+TempFiles& tempFiles() {
+  static TempFiles files;
+  return files;
+}
+
 int tempCounter = 0;
 
 }  // namespace
@@ -190,7 +213,14 @@ std::string freshTempPath(const std::string& stem) {
   name << "tarnwick-" << stem << "-" << getpid() << "-" << tempCounter++;
   const std::filesystem::path path = std::filesystem::temp_directory_path() / name.str();
   std::filesystem::remove(path);
+  tempFiles().add(path);
   return path.string();
+}
+
+std::string freshOutputPrefix() {
+  const std::filesystem::path dir = freshTempPath("output");
+  std::filesystem::create_directory(dir);
+  return (dir / "run").string();
 }
 
 std::string writeTempFile(const std::string& contents) {

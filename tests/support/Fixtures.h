@@ -53,13 +53,17 @@ int stabilityNumber(const Graph& graph);
 // True when `set` holds distinct local numbers of `graph`, no two adjacent.
 bool isStableSetOf(const Graph& graph, const std::vector<int>& set);
 
-// Writes `contents` to a fresh file in the system's temporary directory and
-// returns its path. Each call gets a new name.
+// Temporary files: each call gets a new name in the system's temporary
+// directory, and whatever lies under it is removed when the test program ends.
+// Writes `contents` to a fresh temporary file and returns its path.
 std::string writeTempFile(const std::string& contents);
 // Writes `graph` in the rudy format ("n m", then "u v 1" per edge) to a fresh
 // temporary file and returns its path.
 std::string writeRudyTempFile(const Graph& graph);
-// A fresh path in the temporary directory that does not exist yet.
+// A fresh temporary path that does not exist yet, for a file or a directory.
 std::string freshTempPath(const std::string& stem);
+// An output prefix inside a new, empty temporary directory ("<dir>/run"), so
+// that every file named prefix + suffix is removed with the directory.
+std::string freshOutputPrefix();
 
 }  // namespace fixtures
