@@ -1,0 +1,40 @@
+#pragma once
+
+// Every tag and keyword of the pilot's protocol. A control message is
+// kKeywordLength MPI_CHAR on kControlTag holding a NUL-terminated keyword;
+// the parts that follow a keyword travel on the tags below, from the sender
+// of the keyword to its receiver.
+namespace pilot_protocol {
+
+constexpr int kKeywordLength = 11;
+constexpr int kControlTag = 1;
+
+constexpr char kProblem[] = "PROBLEM";
+constexpr char kGetSlaves[] = "GET_SLAVES";
+constexpr char kIdle[] = "IDLE";
+constexpr char kDone[] = "DONE";
+constexpr char kFinish[] = "FINISH";
+
+// "PROBLEM" from a worker: a node handed to a granted worker.
+constexpr int kHandoffIncumbentTag = 2;
+constexpr int kHandoffDepthTag = 3;
+constexpr int kHandoffBranchVerticesTag = 4;
+constexpr int kHandoffBranchValuesTag = 5;
+constexpr int kHandoffIncumbentVectorTag = 6;
+constexpr int kHandoffUpperBoundTag = 7;
+
+// "DONE": a stable set found by a worker.
+constexpr int kResultSizeTag = 2;
+constexpr int kResultVectorTag = 3;
+
+// "GET_SLAVES": the number of idle workers wanted.
+constexpr int kRequestCountTag = 2;
+
+// The master's answer to "GET_SLAVES" carries no keyword; its first part
+// shares the control tag but is an MPI_INT, received from rank 0 by name.
+constexpr int kAnswerCountTag = 1;
+constexpr int kAnswerIncumbentTag = 2;
+constexpr int kAnswerRanksTag = 3;
+constexpr int kAnswerIncumbentVectorTag = 4;
+
+}  // namespace pilot_protocol
