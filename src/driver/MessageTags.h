@@ -1,0 +1,57 @@
+#pragma once
+
+// Every tag and fixed value of the master-worker protocol, in one place.
+// Each logical message is a fixed sequence of MPI messages, one per field;
+// the tag tells the fields of one message apart, so the same tag number
+// serves different fields in different messages. Within one message the
+// fields travel strictly in the order listed here.
+namespace tags {
+
+// Instance message, master -> every worker, once.
+constexpr int kInstanceVertexCount = 1;
+constexpr int kInstanceEdgeCount = 2;
+constexpr int kInstanceVertices = 3;
+constexpr int kInstanceFirstEndpoints = 4;
+constexpr int kInstanceSecondEndpoints = 5;
+
+// Tag 0 from the master: a control value (stop, or a node flag follows) or,
+// right after a worker's better-set reply, the incumbent answer.
+constexpr int kControl = 0;
+constexpr int kIncumbentAnswer = 0;
+
+// Node message, master -> idle worker, after control value kControlNode.
+constexpr int kNodeFlag = 1;
+constexpr int kNodeIncumbent = 2;
+constexpr int kNodeVertexCount = 3;
+constexpr int kNodeVertices = 4;
+constexpr int kNodeUpperBound = 5;
+constexpr int kNodeDepth = 6;
+constexpr int kNodeConstantTerm = 7;
+constexpr int kNodeStableSetSize = 8;
+constexpr int kNodeStableSet = 9;
+
+// Head of every worker reply.
+constexpr int kReplyRank = 0;
+constexpr int kReplyStatus = 1;
+
+// Better-set reply (status 5), after the head.
+constexpr int kReplyValue = 2;
+constexpr int kReplyVector = 3;
+
+// Branched reply (status 2), after the head: the branching vertex, then the
+// node description on the node message's tags 3 to 9.
+constexpr int kReplyBranchVar = 2;
+
+}  // namespace tags
+
+namespace protocol {
+
+constexpr int kControlNode = 0;
+constexpr int kControlStop = 1;
+constexpr int kNodeFlagPresent = 1;
+
+constexpr int kStatusBranched = 2;
+constexpr int kStatusPruned = 3;
+constexpr int kStatusBetterSet = 5;
+
+}  // namespace protocol

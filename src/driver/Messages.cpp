@@ -1,0 +1,181 @@
+#include "driver/Messages.h"
+
+#include <mpi.h>
+
+#include <set>
+
+#include "driver/MessageTags.h"
+#include "driver/MessageWait.h"
+#include "driver/MpiCheck.h"
+
+namespace {
+
+constexpr int kMaster = 0;
+
+void sendInts(const int* data, int count, int destination, int tag) {
+  TARNWICK_MPI_CHECK(MPI_Send(data, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
+}
+
+void sendInt(int value, int destination, int tag) { sendInts(&value, 1, destination, tag); }
+
+void sendDouble(double value, int destination, int tag) {
+  TARNWICK_MPI_CHECK(MPI_Send(&value, 1, MPI_DOUBLE, destination, tag, MPI_COMM_WORLD));
+}
+
+// A count, then that many ints on the next tag.
+void sendList(const std::vector<int>& list, int destination, int countTag, int listTag) {
+  sendInt(static_cast<int>(list.size()), destination, countTag);
+  sendInts(list.data(), static_cast<int>(list.size()), destination, listTag);
+}
+
+std::vector<int> receiveInts(int count, int source, int tag) {
+  std::vector<int> values(count);
+  receiveWhenReady(values.data(), count, MPI_INT, source, tag);
+  return values;
+}
+
+std::vector<int> receiveList(int source, int countTag, int listTag) {
+  return receiveInts(receiveInt(source, countTag), source, listTag);
+}
+
+// Tags 3 to 9, shared by the node message and the branched reply.
+void sendDescription(const NodeDescription& node, int destination) {
+  sendList(node.vertices, destination, tags::kNodeVertexCount, tags::kNodeVertices);
+  sendDouble(node.upperBound, destination, tags::kNodeUpperBound);
+  sendInt(node.depth, destination, tags::kNodeDepth);
+  sendInt(node.constantTerm, destination, tags::kNodeConstantTerm);
+  sendList(node.stableSet, destination, tags::kNodeStableSetSize, tags::kNodeStableSet);
+}
+
+void receiveDescription(NodeDescription& node, int source) {
+  node.vertices = receiveList(source, tags::kNodeVertexCount, tags::kNodeVertices);
+  node.upperBound = receiveDouble(source, tags::kNodeUpperBound);
+  node.depth = receiveInt(source, tags::kNodeDepth);
+  node.constantTerm = receiveInt(source, tags::kNodeConstantTerm);
+  node.stableSet = receiveList(source, tags::kNodeStableSetSize, tags::kNodeStableSet);
+}
+
+void sendHead(int rank, int status) {
+  sendInt(rank, kMaster, tags::kReplyRank);
+  sendInt(status, kMaster, tags::kReplyStatus);
+}
+
+}  // namespace
+
+NodeDescription describe(const Subproblem& node) {
+  NodeDescription description;
+  for (const Vertex& v : node.graph.vertices) {
+    description.vertices.push_back(v.globalNumber);
+  }
+  description.upperBound = node.upperBound;
+  description.depth = node.depth;
+  description.constantTerm = node.constantTerm;
+  description.stableSet.assign(node.stableSet.begin(), node.stableSet.end());
+  return description;
+}
+
+Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges) {
+  std::vector<int> vertices = description.vertices;
+  std::set<int> stableSet(description.stableSet.begin(), description.stableSet.end());
+  return Subproblem(vertices, inputEdges, description.depth, description.upperBound,
+                    description.constantTerm, stableSet);
+}
+
+void sendInstance(int worker, const Instance& instance) {
+  std::vector<int> numbers;
+  std::vector<int> first;
+  std::vector<int> second;
+  for (const Vertex& v : instance.vertices) {
+    numbers.push_back(v.globalNumber);
+  }
+  for (const Edge& e : instance.edges) {
+    first.push_back(e.vertex1);
+    second.push_back(e.vertex2);
+  }
+  sendInt(instance.n, worker, tags::kInstanceVertexCount);
+  sendInt(instance.m, worker, tags::kInstanceEdgeCount);
+  sendInts(numbers.data(), instance.n, worker, tags::kInstanceVertices);
+  sendInts(first.data(), instance.m, worker, tags::kInstanceFirstEndpoints);
+  sendInts(second.data(), instance.m, worker, tags::kInstanceSecondEndpoints);
+}
+
+void sendStop(int worker) { sendInt(protocol::kControlStop, worker, tags::kControl); }
+
+void sendNode(int worker, int incumbent, const NodeDescription& node) {
+  sendInt(protocol::kControlNode, worker, tags::kControl);
+  sendInt(protocol::kNodeFlagPresent, worker, tags::kNodeFlag);
+  sendInt(incumbent, worker, tags::kNodeIncumbent);
+  sendDescription(node, worker);
+}
+
+ReplyHead receiveReplyHead() {
+  ReplyHead head;
+  head.worker = receiveInt(MPI_ANY_SOURCE, tags::kReplyRank);
+  head.status = receiveInt(head.worker, tags::kReplyStatus);
+  return head;
+}
+
+int receiveBetterSet(int worker, std::vector<int>& vector) {
+  const int value = receiveInt(worker, tags::kReplyValue);
+  receiveWhenReady(vector.data(), static_cast<int>(vector.size()), MPI_INT, worker,
+                   tags::kReplyVector);
+  return value;
+}
+
+void sendIncumbentAnswer(int worker, int incumbent) {
+  sendInt(incumbent, worker, tags::kIncumbentAnswer);
+}
+
+int receiveBranched(int worker, NodeDescription& node) {
+  const int branchVar = receiveInt(worker, tags::kReplyBranchVar);
+  receiveDescription(node, worker);
+  return branchVar;
+}
+
+Instance receiveInstance() {
+  Instance instance;
+  instance.n = receiveInt(kMaster, tags::kInstanceVertexCount);
+  instance.m = receiveInt(kMaster, tags::kInstanceEdgeCount);
+  const std::vector<int> numbers = receiveInts(instance.n, kMaster, tags::kInstanceVertices);
+  const std::vector<int> first = receiveInts(instance.m, kMaster, tags::kInstanceFirstEndpoints);
+  const std::vector<int> second = receiveInts(instance.m, kMaster, tags::kInstanceSecondEndpoints);
+  for (int v : numbers) {
+    instance.vertices.push_back({v, v});
+  }
+  for (int j = 0; j < instance.m; ++j) {
+    instance.edges.push_back({first[j], second[j]});
+  }
+  return instance;
+}
+
+int receiveControl() { return receiveInt(kMaster, tags::kControl); }
+
+int receiveNodeFlag() { return receiveInt(kMaster, tags::kNodeFlag); }
+
+int receiveNode(NodeDescription& node) {
+  const int incumbent = receiveInt(kMaster, tags::kNodeIncumbent);
+  receiveDescription(node, kMaster);
+  return incumbent;
+}
+
+void sendPruned(int rank) { sendHead(rank, protocol::kStatusPruned); }
+
+int exchangeBetterSet(int rank, int value, const std::vector<int>& vector) {
+  sendHead(rank, protocol::kStatusBetterSet);
+  sendInt(value, kMaster, tags::kReplyValue);
+  sendInts(vector.data(), static_cast<int>(vector.size()), kMaster, tags::kReplyVector);
+  return receiveInt(kMaster, tags::kIncumbentAnswer);
+}
+
+void sendBranched(int rank, int branchVar, const NodeDescription& node) {
+  sendHead(rank, protocol::kStatusBranched);
+  sendInt(branchVar, kMaster, tags::kReplyBranchVar);
+  sendDescription(node, kMaster);
+}
+
+bool replyHeadWaiting() {
+  int waiting = 0;
+  TARNWICK_MPI_CHECK(
+      MPI_Iprobe(MPI_ANY_SOURCE, tags::kReplyRank, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
+  return waiting != 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "bnb/Subproblem.h"
+#include "graph/Structures.h"
+
+// The messages between the master (rank 0) and the workers, each a fixed
+// sequence of blocking point-to-point messages on MPI_COMM_WORLD (tags in
+// driver/MessageTags.h). Vertex numbers on the wire are global numbers.
+
+// The input graph as the reader returns it and every worker holds it.
+struct Instance {
+  int n = 0;
+  int m = 0;
+  std::vector<Vertex> vertices;
+  std::vector<Edge> edges;
+};
+
+// What travels of a node: enough to rebuild it from the input edge list.
+struct NodeDescription {
+  std::vector<int> vertices;  // global numbers, in local-number order
+  double upperBound = 0.0;
+  int depth = 0;
+  int constantTerm = 0;
+  std::vector<int> stableSet;  // global numbers, increasing
+};
+
+NodeDescription describe(const Subproblem& node);
+// Rebuilds the node from its description and the input graph's edge list.
+Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges);
+
+// Master side.
+void sendInstance(int worker, const Instance& instance);
+void sendStop(int worker);
+void sendNode(int worker, int incumbent, const NodeDescription& node);
+struct ReplyHead {
+  int worker;
+  int status;
+};
+// Waits for the next reply head from any worker.
+ReplyHead receiveReplyHead();
+// Receives the rest of a better-set reply: returns its size, fills `vector`
+// with its n entries.
+int receiveBetterSet(int worker, std::vector<int>& vector);
+void sendIncumbentAnswer(int worker, int incumbent);
+// Receives the rest of a branched reply; returns the branching vertex.
+int receiveBranched(int worker, NodeDescription& node);
+
+// Worker side.
+Instance receiveInstance();
+// The next tag-0 value from the master while no better-set answer is due.
+int receiveControl();
+int receiveNodeFlag();
+// The rest of a node message; returns the master's incumbent lb.
+int receiveNode(NodeDescription& node);
+void sendPruned(int rank);
+// Sends a better-set reply and returns the master's incumbent answer.
+int exchangeBetterSet(int rank, int value, const std::vector<int>& vector);
+void sendBranched(int rank, int branchVar, const NodeDescription& node);
+
+// Master: true when a reply head from some worker is already waiting.
+bool replyHeadWaiting();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+
+#include "bnb/Subproblem.h"
+
+// Stands for "no bound": the largest 32-bit signed integer as a double.
+constexpr double kNoBound = 2147483647.0;
+
+// The master's queue of open nodes. Nodes are taken from the back; the child
+// that takes the branching vertex goes to the back (explored next, depth
+// first), the child that removes it to the front.
+class NodeQueue {
+ public:
+  bool empty() const;
+  std::size_t size() const;
+  void pushBack(const Subproblem& node);
+  // Removes and returns the node at the back. The queue must not be empty.
+  Subproblem takeBack();
+
+  // Queues both children of `node` on its branching vertex and returns the
+  // number of nodes created. Design decision: a node whose branching vertex
+  // is not one of its vertices (0 for a node without vertices) is a leaf and
+  // creates none, since there is nothing left to branch on.
+  int branch(Subproblem& node);
+
+  // Largest upper bound among queued nodes that are not below `lowerBound`,
+  // or kNoBound when there is none. Design decision: the largest, not the
+  // smallest, such bound, because only the largest bounds the optimum of the
+  // queued part of the tree from above.
+  double bound(int lowerBound) const;
+
+ private:
+  std::list<Subproblem> nodes_;
+};

@@ -1,0 +1,145 @@
+#include "driver/Reports.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int kTimeLimitSeconds = 43200;
+const char* const kSeparator =
+    "====================================================================";
+
+int temporaryFileCounter = 1;
+
+void writeVector(std::ostream& out, int n, const int* x) {
+  out << "(";
+  for (int i = 0; i < n; ++i) {
+    out << (i > 0 ? ", " : "") << x[i];
+  }
+  out << ")";
+}
+
+// The vertices of the set by number; the separator follows the j-th listed
+// vertex only while j < value, which is exact as long as x holds value ones.
+void writeStableSet(std::ostream& out, int n, const int* x, int value) {
+  out << "stable set: (";
+  int listed = 0;
+  for (int i = 0; i < n; ++i) {
+    if (x[i] != 0) {
+      ++listed;
+      out << i + 1 << (listed < value ? ", " : "");
+    }
+  }
+  out << ")" << std::endl;
+}
+
+void writeSeparator(std::ostream& out) { out << kSeparator << std::endl; }
+
+void writeTimeLimitHeader(std::ostream& out) {
+  writeSeparator(out);
+  out << "Time limit " << kTimeLimitSeconds << " exceeded." << std::endl;
+  out << "APPROXIMATE SOLUTION" << std::endl;
+}
+
+void writeSolutionBlock(std::ostream& out, int n, const int* x, int value, double u) {
+  out << "TEMPORARY SOLUTION" << std::endl;
+  out << "value: " << value << std::endl;
+  writeStableSet(out, n, x, value);
+  out << "best upper bound: " << u << std::endl;
+  out << "relative gap: " << 2 * (u - value) / (u + value) << std::endl;
+}
+
+void writeStartInformation(std::ostream& out, int n, int m, const int* x, int value, double u) {
+  out << n << std::endl;
+  out << m << std::endl;
+  out << 2.0 * m / (static_cast<double>(n) * (n - 1)) << std::endl;
+  out << std::endl;
+  writeSolutionBlock(out, n, x, value, u);
+}
+
+// Opens prefix + suffix for writing, truncating; a failed open is checked by
+// the caller and means the file is skipped.
+std::ofstream openOutput(char** argv, const std::string& suffix) {
+  return std::ofstream(std::string(argv[2]) + suffix, std::ios::trunc);
+}
+
+}  // namespace
+
+void print_solution(int n, const int* x, int value, int nodeCount, int prunedCount,
+                    double totalTime, int maxWorkers) {
+  std::ostream& out = std::cout;
+  writeSeparator(out);
+  out << "SOLUTION: " << std::endl;
+  out << "optimal solution: ";
+  writeVector(out, n, x);
+  out << std::endl;
+  out << "value: " << value << std::endl;
+  out << "b&b nodes: " << nodeCount << std::endl;
+  out << "pruned by bound: " << prunedCount << std::endl;
+  out << "total time: " << totalTime << std::endl;
+  out << "max workers: " << maxWorkers << std::endl;
+  writeSeparator(out);
+}
+
+void outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
+                double totalTime, int maxWorkers) {
+  std::ofstream out = openOutput(argv, "_solve_opt.txt");
+  if (!out) {
+    return;
+  }
+  writeSeparator(out);
+  out << "OPTIMAL SOLUTION FOUND." << std::endl;
+  out << "value: " << value << std::endl;
+  writeStableSet(out, n, x, value);
+  writeSeparator(out);
+  out << "ADDITIONAL INFORMATION" << std::endl;
+  out << "B&B nodes: " << nodeCount << std::endl;
+  out << "pruned by bound: " << prunedCount << std::endl;
+  out << "total time: " << totalTime << std::endl;
+  out << "max workers: " << maxWorkers << std::endl;
+  writeSeparator(out);
+}
+
+void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
+                            int queuedNodes) {
+  std::ostream& out = std::cout;
+  writeTimeLimitHeader(out);
+  writeVector(out, n, x);
+  out << std::endl;
+  out << "value: " << value << std::endl;
+  out << "best upper bound: " << bestUpperBound << std::endl;
+  out << "b&b nodes: " << nodeCount << std::endl;
+  out << "left subproblems in queue: " << queuedNodes << std::endl;
+  writeSeparator(out);
+}
+
+void outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
+                       int queuedNodes) {
+  std::ofstream out = openOutput(argv, "_solve_app.txt");
+  if (!out) {
+    return;
+  }
+  writeTimeLimitHeader(out);
+  out << "value: " << value << std::endl;
+  writeStableSet(out, n, x, value);
+  out << "best upper bound: " << bestUpperBound << std::endl;
+  out << "left subproblems in queue: " << queuedNodes << std::endl;
+  writeSeparator(out);
+}
+
+void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value,
+                            double u) {
+  if (kind == 1) {
+    std::ofstream out = openOutput(argv, "_start_info.txt");
+    if (out) {
+      writeStartInformation(out, n, m, x, value, u);
+    }
+  } else if (kind == 0) {
+    std::ofstream out =
+        openOutput(argv, "_solve_temp_" + std::to_string(temporaryFileCounter++) + ".txt");
+    if (out) {
+      writeSolutionBlock(out, n, x, value, u);
+    }
+  }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The master's result reports on standard output and in the files named by
+// the output prefix (argv[2]) plus a fixed suffix. x is the incumbent vector
+// (x[i - 1] = 1 when vertex i is in the stable set) and value its size.
+// Doubles use the stream's default format. A file that cannot be created is
+// skipped silently; the run goes on.
+
+// Console report of the optimal end.
+void print_solution(int n, const int* x, int value, int nodeCount, int prunedCount,
+                    double totalTime, int maxWorkers);
+// File prefix + "_solve_opt.txt".
+void outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
+                double totalTime, int maxWorkers);
+
+// Console report of the time-limit end.
+void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
+                            int queuedNodes);
+// File prefix + "_solve_app.txt".
+void outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
+                       int queuedNodes);
+
+// kind 1: file prefix + "_start_info.txt"; kind 0: the next temporary-solution
+// file prefix + "_solve_temp_" + k + ".txt", with k counting such files from 1
+// over the whole run; any other kind writes nothing.
+void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u);

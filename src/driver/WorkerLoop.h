@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "bnb/Subproblem.h"
+#include "driver/Messages.h"
+
+// A worker's role: receives the instance once, then evaluates one node at a
+// time for the master until it is told to stop. It keeps no queue; between
+// nodes it keeps only its own best stable set (g_lowerBound and x).
+class WorkerLoop {
+ public:
+  explicit WorkerLoop(int rank);
+  void run();
+
+ private:
+  // Bounds one node and sends the master its replies.
+  void evaluate(int lb, NodeDescription& node);
+
+  int rank_;
+  Instance instance_;
+  std::vector<int> x_;
+  Subproblem workingNode_;
+};

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/Reports.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+const std::string kSeparator(68, '=');
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+// argv as the solver sees it: program, instance, prefix.
+struct Arguments {
+  explicit Arguments(std::string prefix) : prefix(std::move(prefix)) {}
+  char** argv() {
+    pointers = {program.data(), instance.data(), prefix.data()};
+    return pointers.data();
+  }
+  std::string program = "tarnwick";
+  std::string instance = "instance.dat";
+  std::string prefix;
+  std::vector<char*> pointers;
+};
+
+// A graph with n = 4 whose optimum is {2, 4}.
+const std::vector<int> kX = {0, 1, 0, 1};
+
+TEST(Reports, OptimalEndOnConsoleAndInFile) {
+  testing::internal::CaptureStdout();
+  print_solution(4, kX.data(), 2, 7, 3, 12.5, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            kSeparator +
+                "\nSOLUTION: \noptimal solution: (0, 1, 0, 1)\nvalue: 2\nb&b nodes: 7\n"
+                "pruned by bound: 3\ntotal time: 12.5\nmax workers: 2\n" +
+                kSeparator + "\n");
+
+  Arguments args(fixtures::freshOutputPrefix());
+  outputFile(args.argv(), 4, kX.data(), 2, 7, 3, 12.5, 2);
+  EXPECT_EQ(readFile(args.prefix + "_solve_opt.txt"),
+            kSeparator + "\nOPTIMAL SOLUTION FOUND.\nvalue: 2\nstable set: (2, 4)\n" + kSeparator +
+                "\nADDITIONAL INFORMATION\nB&B nodes: 7\npruned by bound: 3\ntotal time: 12.5\n"
+                "max workers: 2\n" +
+                kSeparator + "\n");
+}
+
+TEST(Reports, TimeLimitEndWithoutAnyQueuedBound) {
+  testing::internal::CaptureStdout();
+  print_solution_expired(4, kX.data(), 2, 9, 2147483647.0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            kSeparator +
+                "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\n(0, 1, 0, 1)\nvalue: 2\n"
+                "best upper bound: 2.14748e+09\nb&b nodes: 9\nleft subproblems in queue: 0\n" +
+                kSeparator + "\n");
+
+  Arguments args(fixtures::freshOutputPrefix());
+  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.75, 5);
+  EXPECT_EQ(readFile(args.prefix + "_solve_app.txt"),
+            kSeparator +
+                "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\nvalue: 2\nstable set: (2, 4)\n"
+                "best upper bound: 3.75\nleft subproblems in queue: 5\n" +
+                kSeparator + "\n");
+}
+
+TEST(Reports, VectorsAndSetsOfOneVertexHaveNoSeparator) {
+  const std::vector<int> one = {1};
+  testing::internal::CaptureStdout();
+  print_solution(1, one.data(), 1, 1, 0, 0.25, 0);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("\noptimal solution: (1)\n"), std::string::npos) << console;
+
+  Arguments args(fixtures::freshOutputPrefix());
+  outputFile(args.argv(), 1, one.data(), 1, 1, 0, 0.25, 0);
+  EXPECT_NE(readFile(args.prefix + "_solve_opt.txt").find("\nstable set: (1)\n"),
+            std::string::npos);
+}
+
+TEST(Reports, StartInformationThenNumberedTemporaryFiles) {
+  const std::string directory = fixtures::freshTempPath("reports");
+  std::filesystem::create_directory(directory);
+  Arguments args(directory + "/out/run1");
+  std::filesystem::create_directory(directory + "/out");
+  std::vector<int> x(20, 0);
+  for (int v : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}) {
+    x[v - 1] = 1;
+  }
+  const std::string block =
+      "TEMPORARY SOLUTION\nvalue: 10\nstable set: (1, 3, 5, 7, 9, 11, 13, 15, 17, 19)\n"
+      "best upper bound: 11\nrelative gap: 0.0952381\n";
+
+  outputFile_after_start(args.argv(), 1, 20, 38, x.data(), 10, 11.0);
+  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0);
+  outputFile_after_start(args.argv(), 7, 20, 38, x.data(), 10, 11.0);
+  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0);
+
+  EXPECT_EQ(readFile(args.prefix + "_start_info.txt"), "20\n38\n0.2\n\n" + block);
+  EXPECT_EQ(readFile(args.prefix + "_solve_temp_1.txt"), block);
+  EXPECT_EQ(readFile(args.prefix + "_solve_temp_2.txt"), block);
+  // The start-information file and the ignored kind do not move the counter.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3);
+}
+
+TEST(Reports, GapWithoutAnyQueuedBoundIsCloseToTwo) {
+  Arguments args(fixtures::freshOutputPrefix());
+  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 2147483647.0);
+  const std::string contents = readFile(args.prefix + "_start_info.txt");
+  EXPECT_NE(contents.find("best upper bound: 2.14748e+09\nrelative gap: 2\n"), std::string::npos)
+      << contents;
+}
+
+TEST(Reports, UnwritableFilesAreSkippedSilently) {
+  Arguments args(fixtures::freshTempPath("missing") + "/run");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1);
+  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1);
+  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(args.prefix).parent_path()));
+}
+
+}  // namespace
