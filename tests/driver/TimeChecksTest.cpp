@@ -1,0 +1,133 @@
+// The master's periodic files and its time limit, driven by a scripted clock
+// (see ScriptedClockMain.cpp): each reading is one clock read, and the master
+// reads three times after every branched reply.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+std::set<std::string> filesBeside(const std::string& prefix) {
+  std::set<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(prefix).parent_path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// "r r r" for each of `replies` branched replies at time r.
+std::string repliesAt(double r, int replies) {
+  std::string script;
+  for (int i = 0; i < 3 * replies; ++i) {
+    script += " " + std::to_string(r);
+  }
+  return script;
+}
+
+struct SolverRun {
+  runner::Result result;
+  std::string prefix;
+};
+
+SolverRun runScripted(const Graph& graph, int processes, const std::string& script) {
+  SolverRun run;
+  run.prefix = fixtures::freshOutputPrefix();
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  std::vector<std::string> command = {"env", "TARNWICK_SCRIPTED_CLOCK=" + script};
+  for (const std::string& word :
+       runner::mpiexec(processes, {TARNWICK_SCRIPTED_PROGRAM, instance, run.prefix})) {
+    command.push_back(word);
+  }
+  run.result = runner::run(command, 60.0);
+  return run;
+}
+
+std::vector<int> stableSetInFile(const std::string& contents) {
+  std::smatch match;
+  std::vector<int> set;
+  if (std::regex_search(contents, match, std::regex("stable set: \\(([0-9, ]*)\\)"))) {
+    std::istringstream in(std::regex_replace(match[1].str(), std::regex(","), " "));
+    for (int v = 0; in >> v;) {
+      set.push_back(v);
+    }
+  }
+  return set;
+}
+
+double numberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+}
+
+struct ScheduleCase {
+  std::string name;
+  std::string script;
+  std::set<std::string> files;
+};
+
+TEST(TimeChecks, PeriodicFilesFollowTheClock) {
+  const std::vector<ScheduleCase> cases = {
+      {"nothing before five minutes", "0 0 200", {"run_solve_opt.txt"}},
+      {"start information and hourly files at 3601 and 7201 s",
+       "0 0" + repliesAt(200, 1) + repliesAt(3601, 1) + repliesAt(3700, 1) + " 7201",
+       {"run_solve_opt.txt", "run_start_info.txt", "run_solve_temp_1.txt", "run_solve_temp_2.txt"}},
+  };
+  const Graph graph = fixtures::path(12);
+  for (const ScheduleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SolverRun run = runScripted(graph, 3, c.script);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(filesBeside(run.prefix), c.files);
+    EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), 6) << run.result.out;
+  }
+}
+
+TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
+  // A tree that keeps four workers busy; the clock passes the limit on the
+  // eleventh branched reply, when most of them still hold a node.
+  const Graph graph = fixtures::randomGraph(26, 0.2, 7);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const SolverRun run = runScripted(graph, 5, "0 0" + repliesAt(100, 10) + " 43201");
+  ASSERT_FALSE(run.result.timedOut);
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  EXPECT_EQ(
+      filesBeside(run.prefix),
+      (std::set<std::string>{"run_start_info.txt", "run_solve_temp_1.txt", "run_solve_app.txt"}));
+
+  const std::string& console = run.result.out;
+  const std::string file = readFile(run.prefix + "_solve_app.txt");
+  EXPECT_EQ(runner::occurrences(console, "Time limit 43200 exceeded.\nAPPROXIMATE SOLUTION\n"), 1);
+  const double value = numberAfter(file, "\nvalue: ");
+  const double bound = numberAfter(file, "best upper bound: ");
+  const double queued = numberAfter(file, "left subproblems in queue: ");
+  EXPECT_EQ(numberAfter(console, "\nvalue: "), value);
+  EXPECT_EQ(numberAfter(console, "best upper bound: "), bound);
+  EXPECT_EQ(numberAfter(console, "left subproblems in queue: "), queued);
+  EXPECT_GT(queued, 0);
+  // Every open node is back in the queue, so the bound covers the optimum.
+  EXPECT_GE(bound, alpha);
+  EXPECT_LE(value, alpha);
+  const std::vector<int> set = stableSetInFile(file);
+  EXPECT_EQ(static_cast<double>(set.size()), value);
+  std::vector<int> local(set.begin(), set.end());
+  EXPECT_TRUE(fixtures::isStableSetOf(graph, local));
+}
+
+}  // namespace
