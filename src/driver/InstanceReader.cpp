@@ -1,46 +1,301 @@
 #include "driver/InstanceReader.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
 
-[[noreturn]] void failWithoutErrorFile(const std::string& message) {
-  std::cout << message << std::endl;
+using Kind = InstanceDefectKind;
+
+constexpr int kEnd = std::char_traits<char>::eof();
+// Magnitudes are capped here while digits are read: every larger number is
+// out of range anyway, and the cap keeps the arithmetic from overflowing.
+constexpr long long kSaturated = 1LL << 40;
+
+bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int digitValue(int c, int radix) {
+  int value = radix;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < radix ? value : -1;
+}
+
+// Character-level reading with the conversions of formatted input, so that a
+// file is cut into numbers exactly as the C library's scanning would cut it.
+class Scanner {
+ public:
+  explicit Scanner(std::istream& in) : buffer_(in.rdbuf()) {}
+
+  int peek() { return buffer_ == nullptr ? kEnd : buffer_->sgetc(); }
+  int get() {
+    const int c = buffer_ == nullptr ? kEnd : buffer_->sbumpc();
+    if (c == '\n') ++line_;
+    return c;
+  }
+  int line() const { return line_; }
+  bool atTokenEnd() { return peek() == kEnd || isSpace(peek()); }
+
+  void skipSpace() {
+    while (isSpace(peek())) get();
+  }
+  // Whitespace within the current line.
+  void skipBlanks() {
+    while (peek() != '\n' && isSpace(peek())) get();
+  }
+  void skipToken() {
+    while (!atTokenEnd()) get();
+  }
+  void skipLine() {
+    for (int c = get(); c != '\n' && c != kEnd; c = get()) {
+    }
+  }
+
+  // An optional sign and digits at the current position; base 10, or 0 for
+  // automatic base ("0x"/"0X" hexadecimal, a leading 0 octal). Consumes what
+  // it reads and stops at the first character that cannot continue the
+  // number. Fails when no digit was read.
+  bool number(int base, long long& value) {
+    bool negative = false;
+    if (peek() == '+' || peek() == '-') negative = get() == '-';
+    bool digits = false;
+    int radix = 10;
+    if (base == 0 && peek() == '0') {
+      get();
+      digits = true;
+      radix = 8;
+      if (peek() == 'x' || peek() == 'X') {
+        get();
+        radix = 16;
+      }
+    }
+    long long magnitude = 0;
+    for (int d = digitValue(peek(), radix); d >= 0; d = digitValue(peek(), radix)) {
+      get();
+      digits = true;
+      magnitude = std::min(magnitude * radix + d, kSaturated);
+    }
+    value = negative ? -magnitude : magnitude;
+    return digits;
+  }
+
+ private:
+  std::streambuf* buffer_;
+  int line_ = 1;
+};
+
+std::string messageFor(Kind kind, int record, int n) {
+  const std::string k = std::to_string(record);
+  switch (kind) {
+    case Kind::None:
+      return "";
+    case Kind::VertexCountUnreadable:
+      return "n";
+    case Kind::VertexCountNegative:
+      return "number of vertices has to be positive";
+    case Kind::VertexCountTooLarge:
+      return "number of vertices has to be at most " + std::to_string(kMaxInstanceVertices);
+    case Kind::EdgeCountUnreadable:
+      return "m";
+    case Kind::EdgeCountNegative:
+      return "number of edges has to be positive";
+    case Kind::EdgeCountTooLarge:
+      return "number of edges has to be at most " + std::to_string(INT_MAX);
+    case Kind::EdgeRecord:
+      return "edges";
+    case Kind::Vertex1Range:
+      return "edge " + k + ": vertex1 has to be between 1 and " + std::to_string(n);
+    case Kind::Vertex2Range:
+      return "edge " + k + ": vertex2 has to be between 1 and " + std::to_string(n);
+    case Kind::UnknownLine:
+      return "line " + k + ": unknown line type";
+    case Kind::SecondProblemLine:
+      return "line " + k + ": second p line";
+    case Kind::EdgeBeforeProblemLine:
+      return "line " + k + ": e line before the p line";
+    case Kind::TooManyEdges:
+      return "edge " + k + ": more e lines than the " + std::to_string(n) + " of the p line";
+  }
+  return "";
+}
+
+// Records the defect and returns false, so that callers can write
+// `return fail(...)`. The lists stay filled only for a complete instance.
+bool fail(ParsedInstance& parsed, Kind kind, int record = 0) {
+  const int bound = kind == Kind::TooManyEdges ? parsed.m : parsed.n;
+  parsed.defect = {kind, record,
+                   "Problems reading input file (" + messageFor(kind, record, bound) + ")"};
+  parsed.edges.clear();
+  return false;
+}
+
+// Reads n and m with the format's number reader, checking each as soon as it
+// is read, so that the first defect in the file is the one reported.
+template <class ReadNumber>
+bool readCounts(ReadNumber readNumber, ParsedInstance& parsed) {
+  long long n = 0;
+  long long m = 0;
+  if (!readNumber(n)) return fail(parsed, Kind::VertexCountUnreadable);
+  if (n < 0) return fail(parsed, Kind::VertexCountNegative);
+  if (n > kMaxInstanceVertices) return fail(parsed, Kind::VertexCountTooLarge);
+  parsed.n = static_cast<int>(n);
+  if (!readNumber(m)) return fail(parsed, Kind::EdgeCountUnreadable);
+  if (m < 0) return fail(parsed, Kind::EdgeCountNegative);
+  if (m > INT_MAX) return fail(parsed, Kind::EdgeCountTooLarge);
+  parsed.m = static_cast<int>(m);
+  return true;
+}
+
+bool addEdge(long long a, long long b, int record, ParsedInstance& parsed) {
+  if (a < 1 || a > parsed.n) return fail(parsed, Kind::Vertex1Range, record);
+  if (b < 1 || b > parsed.n) return fail(parsed, Kind::Vertex2Range, record);
+  parsed.edges.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
+  return true;
+}
+
+void parseRudy(Scanner& in, ParsedInstance& parsed) {
+  auto decimal = [&in](long long& value) {
+    in.skipSpace();
+    return in.number(10, value);
+  };
+  auto anyBase = [&in](long long& value) {
+    in.skipSpace();
+    return in.number(0, value);
+  };
+  if (!readCounts(decimal, parsed)) return;
+  for (int k = 1; k <= parsed.m; ++k) {
+    long long a = 0;
+    long long b = 0;
+    long long weight = 0;
+    if (!anyBase(a) || !anyBase(b) || !anyBase(weight)) {
+      fail(parsed, Kind::EdgeRecord, k);
+      return;
+    }
+    if (!addEdge(a, b, k, parsed)) return;
+  }
+}
+
+constexpr int kBlankLine = ' ';
+
+// The type of the next DIMACS line with its letter consumed: kEnd at the end
+// of the input, kBlankLine for an empty line, 0 for a type word that is not
+// a single character.
+int dimacsLineType(Scanner& in) {
+  in.skipBlanks();
+  if (in.peek() == kEnd) return kEnd;
+  if (in.peek() == '\n') return kBlankLine;
+  const int type = in.get();
+  return in.atTokenEnd() ? type : 0;
+}
+
+class DimacsReader {
+ public:
+  DimacsReader(Scanner& in, ParsedInstance& parsed) : in_(in), parsed_(parsed) {}
+
+  void read(int firstType) {
+    parsed_.format = InstanceFormat::Dimacs;
+    for (int type = firstType; type != kEnd; type = dimacsLineType(in_)) {
+      if (!line(type)) return;
+      in_.skipLine();
+    }
+    if (!haveCounts_) {
+      fail(parsed_, Kind::VertexCountUnreadable);
+    } else if (edgeLines_ < parsed_.m) {
+      fail(parsed_, Kind::EdgeRecord, edgeLines_ + 1);
+    }
+  }
+
+ private:
+  bool line(int type) {
+    switch (type) {
+      case 'c':
+      case 'n':
+      case kBlankLine:
+        return true;
+      case 'p':
+        return problemLine();
+      case 'e':
+        return edgeLine();
+      default:
+        return fail(parsed_, Kind::UnknownLine, in_.line());
+    }
+  }
+
+  // A whole word of the line, read as a decimal number.
+  bool number(long long& value) {
+    in_.skipBlanks();
+    return in_.number(10, value) && in_.atTokenEnd();
+  }
+
+  bool problemLine() {
+    if (haveCounts_) return fail(parsed_, Kind::SecondProblemLine, in_.line());
+    in_.skipBlanks();
+    in_.skipToken();
+    haveCounts_ = readCounts([this](long long& value) { return number(value); }, parsed_);
+    return haveCounts_;
+  }
+
+  bool edgeLine() {
+    if (!haveCounts_) return fail(parsed_, Kind::EdgeBeforeProblemLine, in_.line());
+    if (edgeLines_ == parsed_.m) return fail(parsed_, Kind::TooManyEdges, edgeLines_ + 1);
+    ++edgeLines_;
+    long long a = 0;
+    long long b = 0;
+    if (!number(a) || !number(b)) return fail(parsed_, Kind::EdgeRecord, edgeLines_);
+    return addEdge(a, b, edgeLines_, parsed_);
+  }
+
+  Scanner& in_;
+  ParsedInstance& parsed_;
+  bool haveCounts_ = false;
+  int edgeLines_ = 0;
+};
+
+[[noreturn]] void report(char** argv, const InstanceDefect& defect) {
+  std::cout << defect.message << std::endl;
+  if (defectWritesErrorFile(defect.kind)) outputFile_error(argv, defect.message);
   std::exit(1);
-}
-
-[[noreturn]] void fail(char** argv, const std::string& message) {
-  std::cout << message << std::endl;
-  outputFile_error(argv, message);
-  std::exit(1);
-}
-
-// Reads a count as a decimal number; failing that, or on a negative value,
-// ends the process with the matching message.
-int readCount(char** argv, std::FILE* file, const char* unreadable, const char* negative) {
-  int value = 0;
-  if (std::fscanf(file, "%d", &value) != 1) {
-    fail(argv, unreadable);
-  }
-  if (value < 0) {
-    fail(argv, negative);
-  }
-  return value;
-}
-
-void requireEndpoint(int endpoint, int n, int record, const char* which) {
-  if (endpoint < 1 || endpoint > n) {
-    failWithoutErrorFile("Problems reading input file (edge " + std::to_string(record) + ": " +
-                         which + " has to be between 1 and " + std::to_string(n) + ")");
-  }
 }
 
 }  // namespace
+
+ParsedInstance parseInstance(std::istream& in) {
+  Scanner scanner(in);
+  ParsedInstance parsed;
+  scanner.skipSpace();
+  const int first = scanner.peek();
+  if (first == 'c' || first == 'p') {
+    scanner.get();
+    if (!scanner.atTokenEnd()) {
+      // A rudy file whose vertex count starts with a letter.
+      fail(parsed, Kind::VertexCountUnreadable);
+      return parsed;
+    }
+    DimacsReader(scanner, parsed).read(first);
+  } else {
+    parseRudy(scanner, parsed);
+  }
+  if (parsed.ok()) {
+    parsed.vertices.reserve(parsed.n);
+    for (int i = 1; i <= parsed.n; ++i) parsed.vertices.push_back({i, i});
+  }
+  return parsed;
+}
+
+ParsedInstance parseInstance(const std::string& text) {
+  std::istringstream in(text);
+  return parseInstance(in);
+}
+
+bool defectWritesErrorFile(InstanceDefectKind kind) {
+  return kind != Kind::Vertex1Range && kind != Kind::Vertex2Range;
+}
 
 void outputFile_error(char** argv, std::string message) {
   std::ofstream out(std::string(argv[2]) + "_error.txt", std::ios::trunc);
@@ -49,28 +304,15 @@ void outputFile_error(char** argv, std::string message) {
 
 void read_input(char** argv, int& n, int& m, std::vector<Vertex>& vertices,
                 std::vector<Edge>& edges) {
-  std::FILE* file = std::fopen(argv[1], "r");
-  if (file == nullptr) {
-    fail(argv, "Problems reading input file (cannot open " + std::string(argv[1]) + ")");
+  std::ifstream file(argv[1], std::ios::binary);
+  if (!file.is_open()) {
+    report(argv, {Kind::None, 0,
+                  "Problems reading input file (cannot open " + std::string(argv[1]) + ")"});
   }
-  n = readCount(argv, file, "Problems reading input file (n)",
-                "Problems reading input file (number of vertices has to be positive)");
-  m = readCount(argv, file, "Problems reading input file (m)",
-                "Problems reading input file (number of edges has to be positive)");
-  for (int i = 1; i <= n; ++i) {
-    vertices.push_back({i, i});
-  }
-  for (int k = 1; k <= m; ++k) {
-    int a = 0;
-    int b = 0;
-    int weight = 0;
-    if (std::fscanf(file, "%i", &a) != 1 || std::fscanf(file, "%i", &b) != 1 ||
-        std::fscanf(file, "%i", &weight) != 1) {
-      fail(argv, "Problems reading input file (edges)");
-    }
-    requireEndpoint(a, n, k, "vertex1");
-    requireEndpoint(b, n, k, "vertex2");
-    edges.push_back({std::min(a, b), std::max(a, b)});
-  }
-  std::fclose(file);
+  ParsedInstance parsed = parseInstance(file);
+  if (!parsed.ok()) report(argv, parsed.defect);
+  n = parsed.n;
+  m = parsed.m;
+  vertices.insert(vertices.end(), parsed.vertices.begin(), parsed.vertices.end());
+  edges.insert(edges.end(), parsed.edges.begin(), parsed.edges.end());
 }

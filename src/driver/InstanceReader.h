@@ -1,15 +1,81 @@
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
 #include "graph/Structures.h"
 
-// Reads the instance named by argv[1] (rudy edge list: n, m, then m records
-// "u v w" with w ignored) into n, m and the two lists, which must be empty.
-// Returns only on success: on any defect it prints the reason on standard
-// output and ends the process with exit status 1; defects other than an
-// endpoint out of range also go to the error file of the prefix argv[2].
+// Instance files come in two formats, told apart by their first token:
+//  - DIMACS when it is exactly "c" or "p": lines "c ..." (comment), one line
+//    "p FORMAT n m" (FORMAT is any word, e.g. "edge" or "col"), m lines
+//    "e u v" (decimal endpoints, further words on the line ignored) and lines
+//    "n v w" (vertex weights, ignored). Blank lines are allowed.
+//  - rudy otherwise: n, m, then m records "u v w" of integers with automatic
+//    base (w is ignored); whitespace of any kind separates them and anything
+//    after the m-th record is ignored.
+enum class InstanceFormat { Rudy, Dimacs };
+
+// Largest vertex count accepted. Far beyond what the semidefinite bounds can
+// handle, yet it keeps a hostile count from exhausting memory.
+constexpr int kMaxInstanceVertices = 1000000;
+
+enum class InstanceDefectKind {
+  None,
+  VertexCountUnreadable,  // also: a DIMACS file without a "p" line
+  VertexCountNegative,
+  VertexCountTooLarge,  // above kMaxInstanceVertices
+  EdgeCountUnreadable,
+  EdgeCountNegative,
+  EdgeCountTooLarge,  // does not fit an int
+  EdgeRecord,         // malformed or missing edge record
+  Vertex1Range,
+  Vertex2Range,
+  UnknownLine,            // DIMACS: a line type other than c, p, e, n
+  SecondProblemLine,      // DIMACS
+  EdgeBeforeProblemLine,  // DIMACS
+  TooManyEdges,           // DIMACS: more "e" lines than m
+};
+
+struct InstanceDefect {
+  InstanceDefectKind kind = InstanceDefectKind::None;
+  // The 1-based edge record (for DIMACS the "e" line count) of EdgeRecord,
+  // Vertex1Range, Vertex2Range and TooManyEdges; the 1-based line of the
+  // other DIMACS line defects; 0 for the count defects.
+  int record = 0;
+  // The text the solver prints: "Problems reading input file (...)".
+  std::string message;
+};
+
+// A whole instance or the first defect found in it; the lists are filled
+// only without a defect. Vertex i has global and local number i; edges are
+// in file order with the smaller endpoint first (loops and repeats kept).
+struct ParsedInstance {
+  InstanceFormat format = InstanceFormat::Rudy;
+  int n = 0;
+  int m = 0;
+  std::vector<Vertex> vertices;
+  std::vector<Edge> edges;
+  InstanceDefect defect;
+
+  bool ok() const { return defect.kind == InstanceDefectKind::None; }
+};
+
+// Reads an instance in either format. Never exits and never throws on bad
+// input; numbers too large for an int count as out of range, not wrapped.
+// Reads the stream only as far as needed (it may be endless).
+ParsedInstance parseInstance(std::istream& in);
+ParsedInstance parseInstance(const std::string& text);
+
+// The range errors are reported on the console only; every other defect
+// also goes to the error file.
+bool defectWritesErrorFile(InstanceDefectKind kind);
+
+// Reads the instance named by argv[1] into n, m and the two lists, which must
+// be empty. Returns only on success: on any defect it prints the reason on
+// standard output and ends the process with exit status 1; the defects for
+// which defectWritesErrorFile holds, and a file that cannot be opened, also go
+// to the error file of the prefix argv[2].
 void read_input(char** argv, int& n, int& m, std::vector<Vertex>& vertices,
                 std::vector<Edge>& edges);
 
