@@ -1,0 +1,107 @@
+// Fuzz target of the instance parser. Every input must give either a whole,
+// consistent instance or a single defect with a message in the solver's
+// style. A rudy input must moreover be cut into numbers exactly as the C
+// library's formatted input cuts it: the reference below reads it that way.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/InstanceReader.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void checkConsistent(const ParsedInstance& parsed) {
+  if (!parsed.ok()) {
+    const std::string& message = parsed.defect.message;
+    require(message.rfind("Problems reading input file (", 0) == 0 && message.back() == ')');
+    require(parsed.vertices.empty() && parsed.edges.empty());
+    return;
+  }
+  require(parsed.n >= 0 && parsed.n <= kMaxInstanceVertices && parsed.m >= 0);
+  require(parsed.vertices.size() == static_cast<std::size_t>(parsed.n));
+  require(parsed.edges.size() == static_cast<std::size_t>(parsed.m));
+  for (int i = 0; i < parsed.n; ++i) {
+    require(parsed.vertices[i].globalNumber == i + 1 && parsed.vertices[i].localNumber == i + 1);
+  }
+  for (const Edge& e : parsed.edges) {
+    require(1 <= e.vertex1 && e.vertex1 <= e.vertex2 && e.vertex2 <= parsed.n);
+  }
+}
+
+// Reads the next number of `text` from `position` with sscanf; long
+// conversions, so that a number beyond int is seen as such. A NUL byte ends
+// the text here, and stops fscanf on a file just the same.
+bool scan(const std::string& text, std::size_t& position, const char* format, long& value) {
+  int used = 0;
+  if (position >= text.size() || std::sscanf(text.c_str() + position, format, &value, &used) != 1) {
+    return false;
+  }
+  position += used;
+  return true;
+}
+
+// The rudy reading with the C library: the defect message, or "" and the
+// edges for a whole instance.
+std::string referenceRudy(const std::string& text, std::vector<Edge>& edges) {
+  const std::string prefix = "Problems reading input file (";
+  std::size_t at = 0;
+  long n = 0;
+  long m = 0;
+  if (!scan(text, at, "%ld%n", n)) return prefix + "n)";
+  if (n < 0) return prefix + "number of vertices has to be positive)";
+  if (n > kMaxInstanceVertices) {
+    return prefix + "number of vertices has to be at most " + std::to_string(kMaxInstanceVertices) +
+           ")";
+  }
+  if (!scan(text, at, "%ld%n", m)) return prefix + "m)";
+  if (m < 0) return prefix + "number of edges has to be positive)";
+  if (m > 2147483647L) return prefix + "number of edges has to be at most 2147483647)";
+  for (long k = 1; k <= m; ++k) {
+    long a = 0;
+    long b = 0;
+    long weight = 0;
+    if (!scan(text, at, "%li%n", a) || !scan(text, at, "%li%n", b) ||
+        !scan(text, at, "%li%n", weight)) {
+      return prefix + "edges)";
+    }
+    for (const auto& [value, name] : {std::pair{a, "vertex1"}, std::pair{b, "vertex2"}}) {
+      if (value < 1 || value > n) {
+        return prefix + "edge " + std::to_string(k) + ": " + name + " has to be between 1 and " +
+               std::to_string(n) + ")";
+      }
+    }
+    edges.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
+  }
+  return "";
+}
+
+void checkAgainstReference(const std::string& text, const ParsedInstance& parsed) {
+  std::vector<Edge> edges;
+  const std::string message = referenceRudy(text, edges);
+  require(message == parsed.defect.message);
+  if (!message.empty()) return;
+  require(edges.size() == parsed.edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    require(edges[i].vertex1 == parsed.edges[i].vertex1 &&
+            edges[i].vertex2 == parsed.edges[i].vertex2);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const ParsedInstance parsed = parseInstance(text);
+  checkConsistent(parsed);
+  if (parsed.format == InstanceFormat::Rudy) checkAgainstReference(text, parsed);
+  return 0;
+}
