@@ -1,0 +1,210 @@
+// Runs the pilot programs under mpiexec in a fresh folder that holds the
+// fixed instance file, and checks their reports against an independent
+// exact search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pilot/MpiRun.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kInstance[] = "G_100_015_1.dat";
+constexpr char kTrivial[] = "using trivial bounds";
+
+// A fresh folder holding `contents` as the pilot's instance file (or no such
+// file when `contents` is null).
+std::string folderWithInstance(const char* contents) {
+  const fs::path folder = fixtures::freshTempPath("pilot");
+  fs::create_directories(folder);
+  if (contents != nullptr) {
+    std::ofstream(folder / kInstance) << contents;
+  }
+  return folder.string();
+}
+
+std::string rudyText(const Graph& graph) {
+  std::ostringstream text;
+  text << graph.numVertices << " " << graph.numEdges << "\n";
+  for (const Edge& e : graph.edges) {
+    text << e.vertex1 << " " << e.vertex2 << " 1\n";
+  }
+  return text.str();
+}
+
+int countLines(const std::string& text, const std::regex& pattern) {
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
+                                        std::sregex_iterator()));
+}
+
+// The ranks that evaluated at least one node, from the "computed upper" lines.
+std::set<int> evaluatingRanks(const std::string& console) {
+  std::set<int> ranks;
+  const std::regex line(R"(slave (\d+) computed upper )");
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    ranks.insert(std::stoi((*it)[1]));
+  }
+  return ranks;
+}
+
+struct Report {
+  std::vector<int> x;
+  int value = -1;
+};
+
+// The final report: separator, "SOLUTION:", the vector, the value, at the end.
+Report parseReport(const std::string& console) {
+  const std::regex tail("={68}\nSOLUTION:\noptimal solution: \\(([0-9, ]*)\\)\nvalue: (\\d+)\n$");
+  std::smatch match;
+  Report report;
+  if (!std::regex_search(console, match, tail)) {
+    return report;
+  }
+  std::istringstream entries(std::regex_replace(match[1].str(), std::regex(","), " "));
+  for (int entry = 0; entries >> entry;) {
+    report.x.push_back(entry);
+  }
+  report.value = std::stoi(match[2]);
+  return report;
+}
+
+struct SolveCase {
+  std::string program;
+  std::string announcement;  // the bound objects' console line, once per process
+  int processes;
+  int vertices;
+  double density;
+  std::uint32_t seed;
+  bool everyWorkerEvaluates;
+};
+
+void PrintTo(const SolveCase& c, std::ostream* os) {
+  *os << fs::path(c.program).filename().string() << " -n " << c.processes << " on G(" << c.vertices
+      << ", " << c.density << ") seed " << c.seed;
+}
+
+std::string caseName(const testing::TestParamInfo<SolveCase>& info) {
+  const std::string stem = fs::path(info.param.program).filename().string();
+  return std::regex_replace(stem, std::regex("[^A-Za-z0-9]"), "_") + "_" +
+         std::to_string(info.param.processes) + "_processes";
+}
+
+class PilotSolves : public testing::TestWithParam<SolveCase> {};
+
+TEST_P(PilotSolves, ReportsAMaximumStableSet) {
+  const SolveCase& c = GetParam();
+  const Graph graph = fixtures::randomGraph(c.vertices, c.density, c.seed);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string folder = folderWithInstance(rudyText(graph).c_str());
+
+  const mpirun::Result run = mpirun::run(c.program, c.processes, folder, 600);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+
+  const Report report = parseReport(run.output);
+  EXPECT_EQ(report.value, alpha) << run.output;
+  ASSERT_EQ(static_cast<int>(report.x.size()), c.vertices) << run.output;
+  std::vector<int> set;
+  for (int i = 0; i < c.vertices; ++i) {
+    ASSERT_TRUE(report.x[i] == 0 || report.x[i] == 1);
+    if (report.x[i] == 1) {
+      set.push_back(i + 1);
+    }
+  }
+  EXPECT_TRUE(fixtures::isStableSetOf(graph, set));
+  EXPECT_EQ(static_cast<int>(set.size()), alpha);
+
+  // Every evaluation is announced before and after its upper bound.
+  const int started = countLines(run.output, std::regex(R"(slave \d+ started upper\n)"));
+  const int computed =
+      countLines(run.output, std::regex(R"(slave \d+ computed upper -?[0-9.e+-]+\n)"));
+  EXPECT_GE(started, 1);
+  EXPECT_EQ(started, computed);
+  EXPECT_EQ(countLines(run.output, std::regex(c.announcement + "\n")), c.processes);
+
+  std::set<int> workers;
+  for (int rank = 1; rank < c.processes; ++rank) {
+    workers.insert(rank);
+  }
+  const std::set<int> ranks = evaluatingRanks(run.output);
+  EXPECT_TRUE(std::includes(workers.begin(), workers.end(), ranks.begin(), ranks.end()));
+  if (c.everyWorkerEvaluates) {
+    EXPECT_EQ(ranks, workers);
+  }
+}
+
+// The trivial bounds grow trees of hundreds of nodes, so the grants and
+// handoffs run many times. The first branching finds every other worker idle,
+// and with that many nodes every worker is granted some.
+INSTANTIATE_TEST_SUITE_P(
+    TrivialBound, PilotSolves,
+    testing::Values(SolveCase{TARNWICK_TRIVIAL_PILOT, kTrivial, 2, 22, 0.3, 5, true},
+                    SolveCase{TARNWICK_TRIVIAL_PILOT, kTrivial, 5, 24, 0.25, 9, true}),
+    caseName);
+
+// A worker that started its root search from a stable set of size 1 would
+// report that size for a graph without vertices.
+TEST(PilotSolvesEmptyGraph, ReportsValueZeroAndAnEmptyVector) {
+  const mpirun::Result run =
+      mpirun::run(TARNWICK_TRIVIAL_PILOT, 2, folderWithInstance("0 0\n"), 60);
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  const Report report = parseReport(run.output);
+  EXPECT_TRUE(report.x.empty());
+  EXPECT_EQ(report.value, 0) << run.output;
+}
+
+struct RefusalCase {
+  std::string name;
+  const char* instance;  // null: no instance file
+  int processes;
+  std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name << " -n " << c.processes; }
+
+class PilotRefuses : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PilotRefuses, EveryRankEndsWithStatusOneAndRankZeroSaysWhy) {
+  const RefusalCase& c = GetParam();
+  const mpirun::Result run =
+      mpirun::run(TARNWICK_TRIVIAL_PILOT, c.processes, folderWithInstance(c.instance), 60);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+  EXPECT_EQ(countLines(run.output,
+                       std::regex(std::regex_replace(c.message, std::regex(R"([.()])"), R"(\$&)"))),
+            1)
+      << run.output;
+  EXPECT_EQ(run.output.find("SOLUTION:"), std::string::npos);
+  EXPECT_EQ(run.output.find("slave"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PilotRefuses,
+    testing::Values(
+        RefusalCase{"MissingInstance", nullptr, 3,
+                    "tarnwick-pilot: G_100_015_1.dat cannot be opened (it must be in the "
+                    "working directory)"},
+        RefusalCase{"TruncatedInstance", "5 3\n1 2 1\n2 3 1\n", 3,
+                    "tarnwick-pilot: G_100_015_1.dat is malformed: edge record 3 of 3 is "
+                    "missing or incomplete"},
+        RefusalCase{"EndpointOutOfRange", "5 1\n1 6 1\n", 2,
+                    "tarnwick-pilot: G_100_015_1.dat is malformed: edge record 1 (1, 6) has "
+                    "an endpoint outside 1..5"},
+        RefusalCase{"SingleProcess", "3 1\n1 2 1\n", 1,
+                    "tarnwick-pilot: needs at least two processes (a master and a worker); "
+                    "start it with mpiexec -n P, P >= 2"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+}  // namespace

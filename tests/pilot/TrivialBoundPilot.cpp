@@ -1,0 +1,18 @@
+// The pilot's driver over the trivial bounds (vertex count above, greedy
+// below). Those bounds prune almost nothing, so even a small instance grows a
+// tree of thousands of nodes: enough requests, grants and handoffs to exercise
+// the keyword protocol, in a fraction of the bundle method's time.
+#include <iostream>
+
+#include "bnb/BoundComputationTrivial.h"
+#include "bnb/DriverGlobals.h"
+#include "pilot/Pilot.h"
+
+int main() {
+  return runPilot([] {
+    auto* lower = new BoundComputationTrivial();
+    g_lbndComp = lower;
+    g_ubndComp = new BoundComputationTrivial();
+    std::cout << "using trivial bounds" << std::endl;
+  });
+}
