@@ -106,6 +106,54 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"CountsAreDecimal", "010 1\n9 10 1\n", 10, {{9, 10}}}),
     [](const testing::TestParamInfo<GoodCase>& info) { return info.param.name; });
 
+// DIMACS files take the same path: the first token "c" or "p" selects them.
+INSTANTIATE_TEST_SUITE_P(
+    Dimacs, ReadInputGood,
+    testing::Values(
+        GoodCase{"CommentsWeightsAndBlankLinesIgnored",
+                 "c first\nc\n\np edge 4 2\nn 1 5\nc between\ne 3 1\n\n   \ne 2 4\nn 2 1\n",
+                 4,
+                 {{1, 3}, {2, 4}}},
+        GoodCase{"ColFormatCrLfAndWordsAfterTheEndpoints",
+                 "p col 3 2\r\ne 2 1 9\r\ne 3 2\r\n",
+                 3,
+                 {{1, 2}, {2, 3}}},
+        GoodCase{"LeadingSpaceNoFinalNewline", "\n\t p edge 2 1\ne 2 1", 2, {{1, 2}}},
+        GoodCase{"LoopsAndRepeatsAreKept",
+                 "p edge 3 3\ne 2 2\ne 1 2\ne 2 1\n",
+                 3,
+                 {{2, 2}, {1, 2}, {1, 2}}},
+        GoodCase{"EndpointsAreDecimal", "p edge 10 1\ne 010 9\n", 10, {{9, 10}}},
+        GoodCase{"EmptyGraph", "p edge 0 0\n", 0, {}}),
+    [](const testing::TestParamInfo<GoodCase>& info) { return info.param.name; });
+
+// Numbers too large for an int are out of range, never wrapped around.
+INSTANTIATE_TEST_SUITE_P(
+    Overflow, ReadInputGood,
+    testing::Values(GoodCase{
+        "HugeWeightIsStillDropped", "3 1\n1 3 99999999999999999999\n", 3, {{1, 3}}}),
+    [](const testing::TestParamInfo<GoodCase>& info) { return info.param.name; });
+
+TEST(ReadInput, DimacsAndRudyFilesOfOneGraphGiveTheSameInstance) {
+  const Graph petersen = fixtures::petersen();
+  std::string dimacs = "c Petersen graph\np edge 10 15\n";
+  for (const Edge& e : petersen.edges) {
+    dimacs += "e " + std::to_string(e.vertex2) + " " + std::to_string(e.vertex1) + "\n";
+  }
+  const Read fromDimacs = readInstance(pathsFor(dimacs));
+  const Read fromRudy =
+      readInstance({fixtures::writeRudyTempFile(petersen), fixtures::freshOutputPrefix()});
+  EXPECT_EQ(fromDimacs.n, fromRudy.n);
+  EXPECT_EQ(fromDimacs.m, fromRudy.m);
+  ASSERT_EQ(fromDimacs.vertices.size(), fromRudy.vertices.size());
+  for (std::size_t i = 0; i < fromRudy.vertices.size(); ++i) {
+    EXPECT_EQ(fromDimacs.vertices[i].globalNumber, fromRudy.vertices[i].globalNumber);
+    EXPECT_EQ(fromDimacs.vertices[i].localNumber, fromRudy.vertices[i].localNumber);
+  }
+  EXPECT_EQ(edgePairs(fromDimacs.edges), edgePairs(fromRudy.edges));
+  EXPECT_EQ(edgePairs(fromDimacs.edges), edgePairs(petersen.edges));
+}
+
 TEST(ReadInput, ReadsTheFixturesRudyFiles) {
   const Graph petersen = fixtures::petersen();
   Paths paths{fixtures::writeRudyTempFile(petersen), fixtures::freshOutputPrefix()};
@@ -220,6 +268,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "Problems reading input file (edge 1: vertex1 has to be between 1 and 0)", false}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
+// The DIMACS defects that have a rudy counterpart share its message; the
+// others name the line. Range errors count the "e" lines from 1.
+INSTANTIATE_TEST_SUITE_P(
+    Dimacs, ReadInputBad,
+    testing::Values(
+        BadCase{"OnlyComments", "c nothing else\n", "Problems reading input file (n)", true},
+        BadCase{"ProblemLineWithoutCounts", "p edge\n4 0\n", "Problems reading input file (n)",
+                true},
+        BadCase{"VertexCountNotAWholeNumber", "p edge 4x 0\n", "Problems reading input file (n)",
+                true},
+        BadCase{"NNegative", "p edge -2 1\ne 1 2\n",
+                "Problems reading input file (number of vertices has to be positive)", true},
+        BadCase{"MMissing", "p edge 3\n", "Problems reading input file (m)", true},
+        BadCase{"MNegative", "c\np edge 3 -1\n",
+                "Problems reading input file (number of edges has to be positive)", true},
+        BadCase{"FewerEdgeLinesThanCount", "p edge 4 2\ne 1 2\nc end\n",
+                "Problems reading input file (edges)", true},
+        BadCase{"EdgeLineWithOneEndpoint", "p edge 3 1\ne 1\n2\n",
+                "Problems reading input file (edges)", true},
+        BadCase{"EndpointNotAWholeNumber", "p edge 3 1\ne 1 2x\n",
+                "Problems reading input file (edges)", true},
+        BadCase{"Vertex1Zero", "p edge 4 1\ne 0 2\n",
+                "Problems reading input file (edge 1: vertex1 has to be between 1 and 4)", false},
+        BadCase{"Vertex2TooLargeCountsEdgeLines", "c\np edge 6 2\nc\ne 1 2\nn 3 1\ne 5 9\n",
+                "Problems reading input file (edge 2: vertex2 has to be between 1 and 6)", false},
+        BadCase{"UnknownLineType", "p edge 4 1\nc\nx 1 2\ne 1 2\n",
+                "Problems reading input file (line 3: unknown line type)", true},
+        BadCase{"TypeWordLongerThanALetter", "p edge 4 1\nedge 1 2\n",
+                "Problems reading input file (line 2: unknown line type)", true},
+        BadCase{"SecondProblemLine", "p edge 4 1\ne 1 2\np edge 4 1\n",
+                "Problems reading input file (line 3: second p line)", true},
+        BadCase{"EdgeBeforeProblemLine", "c\ne 1 2\np edge 4 1\n",
+                "Problems reading input file (line 2: e line before the p line)", true},
+        BadCase{"MoreEdgeLinesThanCount", "p edge 4 1\ne 1 2\ne 3 4\n",
+                "Problems reading input file (edge 2: more e lines than the 1 of the p line)",
+                true},
+        BadCase{"HugeVertexCount", "p edge 2000000000 0\n",
+                "Problems reading input file (number of vertices has to be at most 1000000)",
+                true}),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// Resource and overflow guards of the rudy path: counts beyond the limits are
+// refused before anything is allocated, endpoints beyond int are out of range.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ReadInputBad,
+    testing::Values(
+        BadCase{"HugeVertexCount", "2000000000 0",
+                "Problems reading input file (number of vertices has to be at most 1000000)", true},
+        BadCase{"VertexCountWrappingToOne", "4294967297 0",
+                "Problems reading input file (number of vertices has to be at most 1000000)", true},
+        BadCase{"EdgeCountBeyondInt", "3 4294967296\n",
+                "Problems reading input file (number of edges has to be at most 2147483647)", true},
+        BadCase{"EndpointWrappingToOne", "3 1\n4294967297 2 1\n",
+                "Problems reading input file (edge 1: vertex1 has to be between 1 and 3)", false},
+        BadCase{"HexEndpointWrappingToMinusOne", "3 1\n1 0xffffffff 1\n",
+                "Problems reading input file (edge 1: vertex2 has to be between 1 and 3)", false},
+        BadCase{"LetterThenDigitsIsNotDimacs", "c5 0\n", "Problems reading input file (n)", true}),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
 TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
   std::string instance = fixtures::freshTempPath("absent");
   std::string prefix = fixtures::freshOutputPrefix();
@@ -239,6 +346,54 @@ TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
   const std::string message = "Problems reading input file (cannot open " + instance + ")\n";
   EXPECT_EQ(readFile(console), message);
   EXPECT_EQ(readFile(prefix + "_error.txt"), message);
+}
+
+struct DefectCase {
+  std::string text;
+  InstanceDefectKind kind;
+  int record;
+};
+
+// The parse function reports the first defect with its kind and position and
+// hands back no partial graph.
+TEST(ParseInstance, ReportsTheFirstDefectWithItsRecordOrLine) {
+  using K = InstanceDefectKind;
+  for (const DefectCase& c : {
+           DefectCase{"", K::VertexCountUnreadable, 0},
+           DefectCase{"-1 0", K::VertexCountNegative, 0},
+           DefectCase{"1000001 0", K::VertexCountTooLarge, 0},
+           DefectCase{"3 x", K::EdgeCountUnreadable, 0},
+           DefectCase{"3 -4", K::EdgeCountNegative, 0},
+           DefectCase{"3 2147483648", K::EdgeCountTooLarge, 0},
+           DefectCase{"3 3\n1 2 1\n2 3 1\n1 2", K::EdgeRecord, 3},
+           DefectCase{"3 2\n1 2 1\n4 1 1", K::Vertex1Range, 2},
+           DefectCase{"3 2\n1 -2 1\n4 1 1", K::Vertex2Range, 1},
+           DefectCase{"p edge 3 3\ne 1 2\ne 2 3\n", K::EdgeRecord, 3},
+           DefectCase{"p edge 3 2\nc\ne 1 2\ne 3 4\n", K::Vertex2Range, 2},
+           DefectCase{"p edge 3 1\nc\n\ne 1 2\n? 1\n", K::UnknownLine, 5},
+           DefectCase{"c\n\np edge 3 0\np edge 3 0\n", K::SecondProblemLine, 4},
+           DefectCase{"c\nn 1 1\ne 1 2\n", K::EdgeBeforeProblemLine, 3},
+           DefectCase{"p edge 3 1\ne 1 2\ne 2 3\ne 1 3\n", K::TooManyEdges, 2},
+       }) {
+    SCOPED_TRACE(c.text);
+    const ParsedInstance parsed = parseInstance(c.text);
+    EXPECT_EQ(parsed.defect.kind, c.kind);
+    EXPECT_EQ(parsed.defect.record, c.record);
+    EXPECT_TRUE(parsed.vertices.empty());
+    EXPECT_TRUE(parsed.edges.empty());
+  }
+}
+
+TEST(ParseInstance, TellsTheFormatAndReadsAStreamOnlyAsFarAsNeeded) {
+  EXPECT_EQ(parseInstance("p edge 1 0\n").format, InstanceFormat::Dimacs);
+  EXPECT_EQ(parseInstance("c\np edge 1 0\n").format, InstanceFormat::Dimacs);
+  EXPECT_EQ(parseInstance("1 0").format, InstanceFormat::Rudy);
+  std::istringstream in("2 1\n1 2 1\n7 8 9");
+  const ParsedInstance parsed = parseInstance(in);
+  ASSERT_TRUE(parsed.ok());
+  int next = 0;
+  EXPECT_TRUE(in >> next);
+  EXPECT_EQ(next, 7);
 }
 
 TEST(OutputFileError, WritesThePrefixedFileAndPrintsNothing) {
