@@ -21,7 +21,7 @@ struct Solution {
   // PSD variables, dense row-major, order psdOrders[k].
   std::vector<std::vector<double>> X;
   int iterations = 0;
-  std::string message;           // backend's own words on a failure
+  std::string message;  // backend's own words on a failure
 };
 
 // What every solver behind the layer implements.

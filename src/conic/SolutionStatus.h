@@ -7,14 +7,14 @@ namespace conic {
 // Outcome of a solve. Only Optimal and NearOptimal count as success; the
 // failure kinds stay apart so a caller can tell why a solve failed.
 enum class SolutionStatus {
-  Unknown,           // not solved yet
-  Optimal,           // solved to full accuracy
-  NearOptimal,       // solved to reduced accuracy
+  Unknown,      // not solved yet
+  Optimal,      // solved to full accuracy
+  NearOptimal,  // solved to reduced accuracy
   PrimalInfeasible,
-  DualInfeasible,    // primal unbounded
+  DualInfeasible,  // primal unbounded
   MaxIterations,
   NumericalError,
-  Unsupported,       // no backend accepts the model
+  Unsupported,  // no backend accepts the model
 };
 
 inline bool isSuccess(SolutionStatus s) {

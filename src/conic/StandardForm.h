@@ -53,12 +53,12 @@ struct StandardForm {
     return total;
   }
   std::vector<int> psdOrders;
-  std::vector<double> c;             // length numLinear()
+  std::vector<double> c;  // length numLinear()
   std::vector<PsdTriplet> psdObjective;
   double objectiveConstant = 0.0;
-  std::vector<Triplet> A;            // row, linear column, value; no duplicates
-  std::vector<PsdTriplet> psdA;      // no duplicate (row, block, i, j)
-  std::vector<double> b;             // length numRows
+  std::vector<Triplet> A;        // row, linear column, value; no duplicates
+  std::vector<PsdTriplet> psdA;  // no duplicate (row, block, i, j)
+  std::vector<double> b;         // length numRows
 };
 
 }  // namespace conic

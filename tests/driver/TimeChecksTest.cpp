@@ -3,34 +3,17 @@
 // reads three times after every branched reply.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
+#include "SolverOutput.h"
 #include "support/Fixtures.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-std::set<std::string> filesBeside(const std::string& prefix) {
-  std::set<std::string> names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(prefix).parent_path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using solver::filesBeside;
+using solver::numberAfter;
 
 // "r r r" for each of `replies` branched replies at time r.
 std::string repliesAt(double r, int replies) {
@@ -41,39 +24,9 @@ std::string repliesAt(double r, int replies) {
   return script;
 }
 
-struct SolverRun {
-  runner::Result result;
-  std::string prefix;
-};
-
-SolverRun runScripted(const Graph& graph, int processes, const std::string& script) {
-  SolverRun run;
-  run.prefix = fixtures::freshOutputPrefix();
-  const std::string instance = fixtures::writeRudyTempFile(graph);
-  std::vector<std::string> command = {"env", "TARNWICK_SCRIPTED_CLOCK=" + script};
-  for (const std::string& word :
-       runner::mpiexec(processes, {TARNWICK_SCRIPTED_PROGRAM, instance, run.prefix})) {
-    command.push_back(word);
-  }
-  run.result = runner::run(command, 60.0);
-  return run;
-}
-
-std::vector<int> stableSetInFile(const std::string& contents) {
-  std::smatch match;
-  std::vector<int> set;
-  if (std::regex_search(contents, match, std::regex("stable set: \\(([0-9, ]*)\\)"))) {
-    std::istringstream in(std::regex_replace(match[1].str(), std::regex(","), " "));
-    for (int v = 0; in >> v;) {
-      set.push_back(v);
-    }
-  }
-  return set;
-}
-
-double numberAfter(const std::string& text, const std::string& label) {
-  const std::size_t at = text.find(label);
-  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+solver::Run runScripted(const Graph& graph, int processes, const std::string& script) {
+  return solver::solve(TARNWICK_SCRIPTED_PROGRAM, graph, processes, {},
+                       {"TARNWICK_SCRIPTED_CLOCK=" + script});
 }
 
 struct ScheduleCase {
@@ -92,7 +45,7 @@ TEST(TimeChecks, PeriodicFilesFollowTheClock) {
   const Graph graph = fixtures::path(12);
   for (const ScheduleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const SolverRun run = runScripted(graph, 3, c.script);
+    const solver::Run run = runScripted(graph, 3, c.script);
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
     EXPECT_EQ(filesBeside(run.prefix), c.files);
     EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), 6) << run.result.out;
@@ -104,7 +57,7 @@ TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
   // eleventh branched reply, when most of them still hold a node.
   const Graph graph = fixtures::randomGraph(26, 0.2, 7);
   const int alpha = fixtures::stabilityNumber(graph);
-  const SolverRun run = runScripted(graph, 5, "0 0" + repliesAt(100, 10) + " 43201");
+  const solver::Run run = runScripted(graph, 5, "0 0" + repliesAt(100, 10) + " 43201");
   ASSERT_FALSE(run.result.timedOut);
   ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
   EXPECT_EQ(
@@ -112,7 +65,7 @@ TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
       (std::set<std::string>{"run_start_info.txt", "run_solve_temp_1.txt", "run_solve_app.txt"}));
 
   const std::string& console = run.result.out;
-  const std::string file = readFile(run.prefix + "_solve_app.txt");
+  const std::string file = solver::readFile(run.prefix + "_solve_app.txt");
   EXPECT_EQ(runner::occurrences(console, "Time limit 43200 exceeded.\nAPPROXIMATE SOLUTION\n"), 1);
   const double value = numberAfter(file, "\nvalue: ");
   const double bound = numberAfter(file, "best upper bound: ");
@@ -124,7 +77,7 @@ TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
   // Every open node is back in the queue, so the bound covers the optimum.
   EXPECT_GE(bound, alpha);
   EXPECT_LE(value, alpha);
-  const std::vector<int> set = stableSetInFile(file);
+  const std::vector<int> set = solver::stableSetIn(file);
   EXPECT_EQ(static_cast<double>(set.size()), value);
   std::vector<int> local(set.begin(), set.end());
   EXPECT_TRUE(fixtures::isStableSetOf(graph, local));

@@ -1,0 +1,253 @@
+#include "conic/Model.h"
+
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "conic/BackendSelection.h"
+#include "conic/Compiler.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/LinearAlgebraThreads.h"
+#include "conic/ModelData.h"
+#include "conic/Presolve.h"
+
+namespace conic {
+
+namespace {
+
+void checkDomainFits(const Domain& domain, int size) {
+  bool cone = domain.kind() == Domain::Kind::RotatedQCone || domain.kind() == Domain::Kind::QCone;
+  if (domain.kind() != Domain::Kind::PSDCone && domain.size() >= 0 && domain.size() != size)
+    throw std::invalid_argument("domain: its size " + std::to_string(domain.size()) +
+                                " differs from the expression's " + std::to_string(size));
+  if (domain.numValues() > 1 && domain.numValues() != size)
+    throw std::invalid_argument("domain: the number of right-hand sides differs from the size");
+  if (domain.kind() == Domain::Kind::RotatedQCone && size < 2)
+    throw std::invalid_argument("domain: a rotated cone needs at least 2 elements");
+  if (cone && size < 1) throw std::invalid_argument("domain: a cone needs at least 1 element");
+}
+
+bool isZeroRhs(const Domain& domain, int size) {
+  for (int i = 0; i < domain.numValues() && i < size; ++i)
+    if (domain.rhs(i) != 0.0) return false;
+  return true;
+}
+
+// Puts the elements of a vector variable's view into the cone itself, when
+// no earlier constraint has placed them elsewhere.
+bool constrainDirectly(ModelData& data, const Variable& view, const Domain& domain) {
+  VariableData& var = data.variables[view.variableId()];
+  if (var.isMatrix) return false;
+  const std::vector<long long>& positions = view.positions();
+  if (domain.kind() == Domain::Kind::GreaterThan && isZeroRhs(domain, view.getSize())) {
+    for (long long p : positions)
+      if (var.coneOf[p] >= 0) return false;
+    for (long long p : positions) var.coneOf[p] = kNonNegativeElement;
+    return true;
+  }
+  bool rotated = domain.kind() == Domain::Kind::RotatedQCone;
+  if (!rotated && domain.kind() != Domain::Kind::QCone) return false;
+  for (long long p : positions)
+    if (var.coneOf[p] != kFreeElement) return false;
+  ConeBlock block{rotated ? ConeKind::RotatedQuadratic : ConeKind::Quadratic, {}};
+  int id = static_cast<int>(data.cones.size());
+  for (long long p : positions) {
+    if (var.coneOf[p] == id) {  // an element listed twice: undo, state by rows instead
+      for (long long q : positions) var.coneOf[q] = kFreeElement;
+      return false;
+    }
+    var.coneOf[p] = id;
+    block.members.push_back({view.variableId(), p});
+  }
+  data.cones.push_back(std::move(block));
+  return true;
+}
+
+void addRows(ModelData& data, const LinearTerms& terms, RowKind kind, const Domain& domain) {
+  LinearTerms& rows = data.rows;
+  for (int e = 0; e < terms.size(); ++e) {
+    rows.terms.insert(rows.terms.end(), terms.terms.begin() + terms.start[e],
+                      terms.terms.begin() + terms.start[e + 1]);
+    rows.start.push_back(static_cast<long long>(rows.terms.size()));
+    rows.constant.push_back(0.0);
+    double rhs = domain.numValues() == 0 ? 0.0 : domain.rhs(e);
+    data.rowRhs.push_back(rhs - terms.constant[e]);
+    data.rowKind.push_back(kind);
+  }
+}
+
+}  // namespace
+
+Model::Model(std::string name) : name_(std::move(name)), data_(std::make_shared<ModelData>()) {}
+
+Model::~Model() { dispose(); }
+
+void Model::dispose() { data_.reset(); }
+
+std::shared_ptr<ModelData> Model::data(const char* operation) const {
+  if (!data_) throw std::logic_error(std::string(operation) + ": the model has been disposed of");
+  return data_;
+}
+
+std::shared_ptr<Variable> Model::variable(int size) {
+  std::shared_ptr<ModelData> d = data("variable");
+  if (size < 0) throw std::invalid_argument("size: negative variable size");
+  int id = static_cast<int>(d->variables.size());
+  d->variables.push_back({false, size, std::vector<int>(size, kFreeElement)});
+  std::vector<long long> positions(size);
+  std::iota(positions.begin(), positions.end(), 0LL);
+  return std::make_shared<Variable>(d, id, std::vector<int>{size}, std::move(positions));
+}
+
+std::shared_ptr<Variable> Model::variable(const std::shared_ptr<Domain>& domain) {
+  if (!domain) throw std::invalid_argument("domain: null");
+  if (domain->size() < 0)
+    throw std::invalid_argument("domain: gives no size; use variable(size, domain)");
+  return variable(domain->size(), domain);
+}
+
+std::shared_ptr<Variable> Model::variable(int size, const std::shared_ptr<Domain>& domain) {
+  std::shared_ptr<ModelData> d = data("variable");
+  if (!domain) throw std::invalid_argument("domain: null");
+  if (domain->kind() != Domain::Kind::PSDCone) {
+    std::shared_ptr<Variable> x = variable(size);
+    constraint(x, domain);
+    return x;
+  }
+  if (size != domain->size())
+    throw std::invalid_argument("size: differs from the order of the PSD domain");
+  int id = static_cast<int>(d->variables.size());
+  d->variables.push_back({true, size, {}});
+  std::vector<long long> positions(std::size_t(size) * size);
+  std::iota(positions.begin(), positions.end(), 0LL);
+  return std::make_shared<Variable>(d, id, std::vector<int>{size, size}, std::move(positions));
+}
+
+void Model::constraint(const std::shared_ptr<Expression>& e,
+                       const std::shared_ptr<Domain>& domain) {
+  std::shared_ptr<ModelData> d = data("constraint");
+  if (!e) throw std::invalid_argument("e: null expression");
+  if (!domain) throw std::invalid_argument("domain: null");
+  checkDomainFits(*domain, e->getSize());
+  if (auto view = std::dynamic_pointer_cast<Variable>(e)) {
+    if (view->model("constraint") != d)
+      throw std::invalid_argument("e: a variable of another model");
+    if (constrainDirectly(*d, *view, *domain)) return;
+  }
+  switch (domain->kind()) {
+    case Domain::Kind::Free:
+      return;
+    case Domain::Kind::EqualsTo:
+      return addRows(*d, *e->linearTerms(), RowKind::Equal, *domain);
+    case Domain::Kind::GreaterThan:
+      return addRows(*d, *e->linearTerms(), RowKind::GreaterThan, *domain);
+    case Domain::Kind::LessThan:
+      return addRows(*d, *e->linearTerms(), RowKind::LessThan, *domain);
+    case Domain::Kind::RotatedQCone:
+    case Domain::Kind::QCone: {
+      // A copy of the expression in the cone, tied to it by equalities.
+      std::shared_ptr<Variable> copy = variable(e->getSize());
+      constraint(copy, domain);
+      return constraint(Expr::sub(e, copy), Domain::equalsTo(0.0));
+    }
+    case Domain::Kind::PSDCone: {
+      const std::vector<int>& shape = e->getShape();
+      if (shape.size() != 2 || shape[0] != shape[1])
+        throw std::invalid_argument("e: only a square matrix can be PSD");
+      std::shared_ptr<Variable> copy = variable(shape[0], Domain::inPSDCone(shape[0]));
+      return constraint(Expr::sub(e, copy), Domain::equalsTo(0.0));
+    }
+  }
+}
+
+void Model::objective(ObjectiveSense sense, const std::shared_ptr<Expression>& e) {
+  std::shared_ptr<ModelData> d = data("objective");
+  if (!e) throw std::invalid_argument("e: null expression");
+  if (e->getSize() != 1) throw std::invalid_argument("e: the objective must be a scalar");
+  d->hasObjective = true;
+  d->sense = sense == ObjectiveSense::Maximize ? Sense::Maximize : Sense::Minimize;
+  d->objective = *e->linearTerms();
+}
+
+void Model::setSolverParam(const std::string& name, const std::string& value) {
+  std::shared_ptr<ModelData> d = data("setSolverParam");
+  if (name == "intpntMultiThread") {
+    if (value != "on" && value != "off")
+      throw std::invalid_argument("value: \"" + value + "\" is neither \"on\" nor \"off\"");
+    d->settings.multiThread = value == "on";
+  } else if (name == "intpntMaxIterations") {
+    std::size_t used = 0;
+    int iterations = 0;
+    try {
+      iterations = std::stoi(value, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != value.size()) throw std::invalid_argument("value: \"" + value + "\" is no integer");
+    setSolverParam(name, iterations);
+  } else {
+    throw std::invalid_argument("name: unknown solver parameter \"" + name + "\"");
+  }
+}
+
+void Model::setSolverParam(const std::string& name, int value) {
+  std::shared_ptr<ModelData> d = data("setSolverParam");
+  if (name != "intpntMaxIterations")
+    throw std::invalid_argument("name: \"" + name + "\" takes no integer value");
+  if (value < 1) throw std::invalid_argument("value: the iteration limit must be positive");
+  d->settings.maxIterations = value;
+}
+
+void Model::solve() {
+  std::shared_ptr<ModelData> d = data("solve");
+  CompiledModel compiled = compile(*d);
+  d->columns = std::move(compiled.columns);
+  d->solved = true;
+  d->hasValues = false;
+  d->solution = Solution{};
+  std::string reason;
+  if (!presolve(compiled.form, reason)) {
+    d->solution.status = SolutionStatus::PrimalInfeasible;
+    d->solution.message = reason;
+    d->backendName = "presolve";
+    return;
+  }
+  if (!d->settings.multiThread) useSingleThreadedLinearAlgebra();
+  d->solution = solveWithFirstAcceptingBackend(compiled.form, d->settings, d->backendName);
+  const StandardForm& form = compiled.form;
+  bool complete = d->solution.x.size() == static_cast<std::size_t>(form.numLinear()) &&
+                  d->solution.X.size() == form.psdOrders.size();
+  for (std::size_t k = 0; complete && k < form.psdOrders.size(); ++k)
+    complete = d->solution.X[k].size() == std::size_t(form.psdOrders[k]) * form.psdOrders[k];
+  d->hasValues = complete;
+}
+
+SolutionStatus Model::getPrimalSolutionStatus() const {
+  std::shared_ptr<ModelData> d = data("getPrimalSolutionStatus");
+  return d->solved ? d->solution.status : SolutionStatus::Unknown;
+}
+
+double Model::primalObjValue() const {
+  std::shared_ptr<ModelData> d = data("primalObjValue");
+  if (!d->hasValues) throw std::logic_error("primalObjValue: the model has no solution values");
+  return d->solution.primalObjective;
+}
+
+int Model::getSolverIterations() const { return data("getSolverIterations")->solution.iterations; }
+
+const std::string& Model::getSolverMessage() const {
+  return data("getSolverMessage")->solution.message;
+}
+
+const char* Model::getBackendName() const { return data("getBackendName")->backendName.c_str(); }
+
+StandardForm Model::standardForm(bool& feasible) const {
+  CompiledModel compiled = compile(*data("standardForm"));
+  std::string reason;
+  feasible = presolve(compiled.form, reason);
+  return std::move(compiled.form);
+}
+
+}  // namespace conic

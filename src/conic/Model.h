@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "conic/Backend.h"
+#include "conic/Expression.h"
+#include "conic/SolutionStatus.h"
+#include "conic/StandardForm.h"
+#include "conic/Variable.h"
+
+namespace conic {
+
+class Domain;
+
+enum class ObjectiveSense { Minimize, Maximize };
+
+// One conic model: variables, constraints and an objective, solved once or
+// more through whichever backend accepts its standard form. The model owns
+// everything it creates and releases it when it goes out of scope (or on
+// dispose()); variables and views kept beyond that can no longer be read.
+// Misuse (wrong sizes, indices out of range, unknown parameters) throws
+// std::invalid_argument; a failed solve is a status, not an exception.
+class Model {
+ public:
+  explicit Model(std::string name = "");
+  ~Model();
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  const std::string& getName() const { return name_; }
+
+  // A free vector of `size` elements.
+  std::shared_ptr<Variable> variable(int size);
+  // A variable in `domain`: inPSDCone(n) gives an n x n matrix; a cone or
+  // greaterThan(value, size) gives a vector of the domain's size.
+  std::shared_ptr<Variable> variable(const std::shared_ptr<Domain>& domain);
+  // A vector of `size` elements in `domain`.
+  std::shared_ptr<Variable> variable(int size, const std::shared_ptr<Domain>& domain);
+
+  // Constrains every element of `e` (or the whole of it for cones). A
+  // variable or view put into a cone or made non-negative becomes a cone
+  // block of the standard form directly where its elements allow.
+  void constraint(const std::shared_ptr<Expression>& e, const std::shared_ptr<Domain>& domain);
+
+  // Optimise a scalar expression (a one-element expression of any shape).
+  void objective(ObjectiveSense sense, const std::shared_ptr<Expression>& e);
+
+  // "intpntMultiThread": "on" or "off" (the default: one thread).
+  // "intpntMaxIterations": a positive integer.
+  void setSolverParam(const std::string& name, const std::string& value);
+  void setSolverParam(const std::string& name, int value);
+
+  void solve();
+  SolutionStatus getPrimalSolutionStatus() const;
+  double primalObjValue() const;
+  // Interior-point iterations of the last solve and the backend's words on
+  // a failure (empty on success).
+  int getSolverIterations() const;
+  const std::string& getSolverMessage() const;
+  const char* getBackendName() const;
+
+  // The model as the backend sees it: compiled, duplicate rows removed.
+  // Sets `feasible` to false when the presolve found a contradiction.
+  StandardForm standardForm(bool& feasible) const;
+
+  // Releases every variable and constraint now; the destructor does the same.
+  void dispose();
+
+ private:
+  std::shared_ptr<ModelData> data(const char* operation) const;
+
+  std::string name_;
+  std::shared_ptr<ModelData> data_;
+};
+
+}  // namespace conic

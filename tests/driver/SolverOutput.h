@@ -1,0 +1,35 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+#include "graph/Graph.h"
+
+// Runs a solver program on a graph and reads what it reports.
+namespace solver {
+
+struct Run {
+  runner::Result result;
+  std::string prefix;  // "<fresh directory>/run"
+};
+
+// `mpiexec -n processes program <graph file> <prefix> extra...`, with
+// `environment` ("NAME=value" words) set for the job.
+Run solve(const std::string& program, const Graph& graph, int processes,
+          const std::vector<std::string>& extra = {},
+          const std::vector<std::string>& environment = {});
+Run solveFile(const std::string& program, const std::string& instance, const std::string& prefix,
+              int processes, const std::vector<std::string>& extra = {},
+              const std::vector<std::string>& environment = {});
+
+std::string readFile(const std::string& path);
+// Names of the files in the directory of `prefix`.
+std::set<std::string> filesBeside(const std::string& prefix);
+// The numbers of the "stable set: (...)" line.
+std::vector<int> stableSetIn(const std::string& report);
+// The number that follows the first `label` in `text`; -1 when absent.
+double numberAfter(const std::string& text, const std::string& label);
+
+}  // namespace solver
