@@ -1,6 +1,5 @@
 #include "driver/Tarnwick.h"
 
-#include <dlfcn.h>
 #include <mpi.h>
 
 #include <chrono>
@@ -32,16 +31,6 @@ void abortJobUnlessFinalized() {
   MPI_Finalized(&finalized);
   if (initialized != 0 && finalized == 0) {
     MPI_Abort(MPI_COMM_WORLD, 1);
-  }
-}
-
-// Every process is one of many on a machine, so its linear algebra must not
-// start threads of its own. OpenBLAS reads its thread count before main, so
-// it is pinned through its own call when it is loaded.
-void useOneLinearAlgebraThread() {
-  using SetThreads = void (*)(int);
-  if (void* symbol = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
-    reinterpret_cast<SetThreads>(symbol)(1);
   }
 }
 
@@ -87,7 +76,6 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
                   "tarnwick needs at least two processes (one master and one worker), "
                   "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
   }
-  useOneLinearAlgebraThread();
   read_params();
   setup.createBoundComputations();
   g_lowerBound = 0;
