@@ -14,10 +14,3 @@ std::vector<Edge> randomEdges(int n, double p, std::uint32_t seed) {
   }
   return edges;
 }
-
-void writeRudy(std::ostream& out, int n, const std::vector<Edge>& edges) {
-  out << n << " " << edges.size() << "\n";
-  for (const Edge& e : edges) {
-    out << e.vertex1 << " " << e.vertex2 << " 1\n";
-  }
-}

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
+#include "RudyFormat.h"  // writeRudy, which the users of the generated graphs need
 #include "graph/Structures.h"
 
 // G(n, p): every pair u < v, taken in lexicographic order, becomes an edge
@@ -11,6 +11,3 @@
 // Only the generator's raw 32-bit outputs are used, so a seed gives the same
 // graph with every standard library.
 std::vector<Edge> randomEdges(int n, double p, std::uint32_t seed);
-
-// Writes an instance in the rudy format: "n m", then "u v 1" per edge.
-void writeRudy(std::ostream& out, int n, const std::vector<Edge>& edges);
