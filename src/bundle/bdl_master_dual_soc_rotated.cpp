@@ -1,0 +1,192 @@
+#include "bundle/bdl_master_dual_soc_rotated.h"
+
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+#include "bnb/DriverGlobals.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/Model.h"
+
+namespace {
+
+struct Triplets {
+  std::vector<int> rows;
+  std::vector<int> cols;
+  std::vector<double> values;
+  void add(int row, int col, double value) {
+    rows.push_back(row);
+    cols.push_back(col);
+    values.push_back(value);
+  }
+};
+
+void requireSize(size_t actual, size_t expected, const char* argument) {
+  if (actual != expected) {
+    throw std::invalid_argument(std::string(argument) + ": expected " + std::to_string(expected) +
+                                " entries, got " + std::to_string(actual));
+  }
+}
+
+}  // namespace
+
+bdl_master_dual_soc_rotated::bdl_master_dual_soc_rotated(
+    std::vector<int>& tI, std::vector<int>& bI, std::vector<std::vector<std::vector<int>>>& DI)
+    : bI(bI), tI(tI), DI(DI) {
+  if (tI.size() != bI.size()) std::cerr << "error: dimension of bI and tI not equal!" << std::endl;
+  if (tI.size() != DI.size()) std::cerr << "error: dimension of DI and tI not equal!" << std::endl;
+  numSubgraphs = static_cast<int>(tI.size());
+  sumB = std::accumulate(bI.begin(), bI.end(), 0);
+  sumT = std::accumulate(tI.begin(), tI.end(), 0);
+
+  const int p = numSubgraphs;
+  Triplets a;
+  std::vector<double> right(1, 1.0);
+  int columns = 0;
+  // Inconsistent lists leave the system of a master without subgraphs; no
+  // call ever solves it.
+  if (listsConsistent()) {
+    right.assign(sumB + 2 * p + 1, 0.0);
+    for (int K = 0; K <= p; ++K) right[K] = 1.0;
+    for (int K = 0; K < p; ++K) right[p + 1 + K] = 0.5;
+    columns = sumT + 2 * p + sumB;
+    int lambdaColumn = 0;
+    int blockColumn = sumT;
+    int off = 0;
+    for (int K = 0; K < p; ++K) {
+      for (int s = 0; s < tI[K]; ++s, ++lambdaColumn) {
+        a.add(1 + K, lambdaColumn, 1.0);
+        for (int e = 0; e < bI[K]; ++e) {
+          a.add(2 * p + 1 + off + e, lambdaColumn, static_cast<double>(DI[K][s][e]));
+        }
+      }
+      a.add(p + 1 + K, blockColumn, 1.0);
+      for (int e = 0; e < bI[K]; ++e) a.add(2 * p + 1 + off + e, blockColumn + 2 + e, -1.0);
+      blockColumn += bI[K] + 2;
+      off += bI[K];
+    }
+  }
+  A = conic::Matrix::sparse(static_cast<int>(right.size()), columns, a.rows, a.cols, a.values);
+  rhs = std::make_shared<const std::vector<double>>(std::move(right));
+}
+
+bdl_master_dual_soc_rotated::~bdl_master_dual_soc_rotated() = default;
+
+bool bdl_master_dual_soc_rotated::listsConsistent() const {
+  if (tI.size() != bI.size() || tI.size() != DI.size()) return false;
+  for (size_t K = 0; K < tI.size(); ++K) {
+    if (tI[K] < 0 || bI[K] < 0 || DI[K].size() != static_cast<size_t>(tI[K])) return false;
+    for (const std::vector<int>& d : DI[K]) {
+      if (d.size() != static_cast<size_t>(bI[K])) return false;
+    }
+  }
+  return true;
+}
+
+int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center,
+                                                     std::vector<std::vector<double>>& subgradients,
+                                                     std::vector<double>& linearizationErrors,
+                                                     double t, std::vector<double>& newPoint,
+                                                     std::vector<double>& alpha,
+                                                     double& solveSeconds) {
+  if (!listsConsistent()) {
+    std::cerr << "error: tI, bI and DI do not describe the same subgraphs; no trial point"
+              << std::endl;
+    return -1;
+  }
+  const int p = numSubgraphs;
+  if (p == 0) {
+    std::cerr << "error: master problem without subgraphs; no trial point" << std::endl;
+    return -1;
+  }
+  const int m = static_cast<int>(subgradients.size());
+  if (m == 0) throw std::invalid_argument("subgradients: the bundle is empty");
+  requireSize(center.size(), sumB, "center");
+  requireSize(linearizationErrors.size(), m, "linearizationErrors");
+  for (const std::vector<double>& g : subgradients) requireSize(g.size(), sumB, "subgradients");
+  if (!(t > 0.0) || !std::isfinite(t)) throw std::invalid_argument("t: must be positive");
+
+  const int rows = sumB + 2 * p + 1;
+  const int size = m + sumT + 2 * p + sumB;
+  Triplets bundleColumns;
+  for (int j = 0; j < m; ++j) bundleColumns.add(0, j, 1.0);
+  for (int j = 0; j < m; ++j) {
+    for (int i = 0; i < sumB; ++i) bundleColumns.add(2 * p + 1 + i, j, subgradients[j][i]);
+  }
+  Triplets cost;
+  for (int j = 0; j < m; ++j) cost.add(0, j, linearizationErrors[j]);
+  int column = m;
+  int off = 0;
+  for (int K = 0; K < p; ++K) {
+    for (int s = 0; s < tI[K]; ++s, ++column) {
+      double product = 0.0;
+      for (int e = 0; e < bI[K]; ++e) product += DI[K][s][e] * center[off + e];
+      cost.add(0, column, -product);
+    }
+    off += bI[K];
+  }
+  int block = m + sumT;
+  for (int K = 0; K < p; ++K) {
+    cost.add(0, block + 1, 0.5 * t);
+    block += bI[K] + 2;
+  }
+  auto B =
+      conic::Matrix::sparse(rows, m, bundleColumns.rows, bundleColumns.cols, bundleColumns.values);
+  auto c = conic::Matrix::sparse(1, size, cost.rows, cost.cols, cost.values);
+
+  conic::Model model;
+  auto x = model.variable(size);
+  model.objective(conic::ObjectiveSense::Minimize, conic::Expr::dot(c, x));
+  model.constraint(x->slice(0, m + sumT), conic::Domain::greaterThan(0.0));
+  block = m + sumT;
+  for (int K = 0; K < p; ++K) {
+    model.constraint(x->slice(block, block + bI[K] + 2), conic::Domain::inRotatedQCone());
+    block += bI[K] + 2;
+  }
+  model.constraint(
+      conic::Expr::add(conic::Expr::mul(B, x->slice(0, m)), conic::Expr::mul(A, x->slice(m, size))),
+      conic::Domain::equalsTo(*rhs));
+
+  const std::clock_t start = std::clock();
+  try {
+    model.solve();
+  } catch (const std::exception&) {
+    solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
+    std::cerr << "mosek failed to solve SOC problem" << std::endl;
+    return -1;
+  }
+  solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
+
+  const conic::SolutionStatus status = model.getPrimalSolutionStatus();
+  if (status == conic::SolutionStatus::NearOptimal) {
+    ++counterMosekSolutionNearOptimal;
+  } else if (status != conic::SolutionStatus::Optimal) {
+    ++counterBoundComputationFailed;
+    std::cerr << "Problem solution not optimal (Oracle)" << std::endl;
+    return -1;
+  }
+
+  newPoint.clear();
+  alpha = x->slice(0, m)->level();
+  const std::vector<double> lambda = x->slice(m, m + sumT)->level();
+  std::vector<double> g(sumB, 0.0);
+  for (int j = 0; j < m; ++j) {
+    for (int i = 0; i < sumB; ++i) g[i] += alpha[j] * subgradients[j][i];
+  }
+  int lambdaOffset = 0;
+  off = 0;
+  for (int K = 0; K < p; ++K) {
+    for (int e = 0; e < bI[K]; ++e) {
+      double dLambda = 0.0;
+      for (int s = 0; s < tI[K]; ++s) dLambda += lambda[lambdaOffset + s] * DI[K][s][e];
+      newPoint.push_back(center[off + e] - t * (g[off + e] + dLambda));
+    }
+    lambdaOffset += tI[K];
+    off += bI[K];
+  }
+  return 0;
+}

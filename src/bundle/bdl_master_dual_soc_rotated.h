@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "conic/Matrix.h"
+
+// Master problem of the bundle method: the dual of the proximal subproblem,
+// a quadratic programme over a product of simplices (bundle multipliers and
+// one stable-set weight vector per subgraph), stated with one rotated
+// quadratic cone per subgraph. The subgraph columns of the equality system
+// are built once; the bundle columns and the objective on every call.
+class bdl_master_dual_soc_rotated {
+ public:
+  bdl_master_dual_soc_rotated(std::vector<int>& tI, std::vector<int>& bI,
+                              std::vector<std::vector<std::vector<int>>>& DI);
+  virtual ~bdl_master_dual_soc_rotated();
+
+  // New trial point yhat - t (sum_j alpha_j G_j + D lambda) and the bundle
+  // multipliers alpha; 0 on success, -1 on a failed or non-optimal solve and
+  // when there is nothing to solve (no subgraph, inconsistent lists).
+  int get_new_trial_point(std::vector<double>& center,
+                          std::vector<std::vector<double>>& subgradients,
+                          std::vector<double>& linearizationErrors, double t,
+                          std::vector<double>& newPoint, std::vector<double>& alpha,
+                          double& solveSeconds);
+
+  // Columns of lambda and of the per-subgraph blocks (rho, sigma, w); shared
+  // by copies and never changed after construction.
+  std::shared_ptr<conic::Matrix> A;
+  std::shared_ptr<const std::vector<double>> rhs;
+  std::vector<int> bI;
+  std::vector<int> tI;
+  std::vector<std::vector<std::vector<int>>> DI;
+  int numSubgraphs;
+  int sumB;
+  int sumT;
+
+ private:
+  // True when every subgraph has tI[K] coefficient vectors of length bI[K].
+  bool listsConsistent() const;
+};
