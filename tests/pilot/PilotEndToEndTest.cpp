@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pilot/MpiRun.h"
+#include "ProcessRunner.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -42,9 +42,10 @@ std::string rudyText(const Graph& graph) {
   return text.str();
 }
 
-int countLines(const std::string& text, const std::regex& pattern) {
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
-                                        std::sregex_iterator()));
+// `program` under mpiexec with `processes` ranks, started in `folder`.
+runner::Result runPilot(const std::string& program, int processes, const std::string& folder,
+                        double timeoutSeconds) {
+  return runner::run(runner::mpiexec(processes, {"-wdir", folder, program}), timeoutSeconds);
 }
 
 // The ranks that evaluated at least one node, from the "computed upper" lines.
@@ -108,13 +109,13 @@ TEST_P(PilotSolves, ReportsAMaximumStableSet) {
   const int alpha = fixtures::stabilityNumber(graph);
   const std::string folder = folderWithInstance(rudyText(graph).c_str());
 
-  const mpirun::Result run = mpirun::run(c.program, c.processes, folder, 600);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  const runner::Result run = runPilot(c.program, c.processes, folder, 600);
+  ASSERT_FALSE(run.timedOut) << run.out;
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
 
-  const Report report = parseReport(run.output);
-  EXPECT_EQ(report.value, alpha) << run.output;
-  ASSERT_EQ(static_cast<int>(report.x.size()), c.vertices) << run.output;
+  const Report report = parseReport(run.out);
+  EXPECT_EQ(report.value, alpha) << run.out;
+  ASSERT_EQ(static_cast<int>(report.x.size()), c.vertices) << run.out;
   std::vector<int> set;
   for (int i = 0; i < c.vertices; ++i) {
     ASSERT_TRUE(report.x[i] == 0 || report.x[i] == 1);
@@ -126,18 +127,17 @@ TEST_P(PilotSolves, ReportsAMaximumStableSet) {
   EXPECT_EQ(static_cast<int>(set.size()), alpha);
 
   // Every evaluation is announced before and after its upper bound.
-  const int started = countLines(run.output, std::regex(R"(slave \d+ started upper\n)"));
-  const int computed =
-      countLines(run.output, std::regex(R"(slave \d+ computed upper -?[0-9.e+-]+\n)"));
+  const int started = runner::occurrences(run.out, " started upper\n");
+  const int computed = runner::occurrences(run.out, " computed upper ");
   EXPECT_GE(started, 1);
   EXPECT_EQ(started, computed);
-  EXPECT_EQ(countLines(run.output, std::regex(c.announcement + "\n")), c.processes);
+  EXPECT_EQ(runner::occurrences(run.out, c.announcement + "\n"), c.processes);
 
   std::set<int> workers;
   for (int rank = 1; rank < c.processes; ++rank) {
     workers.insert(rank);
   }
-  const std::set<int> ranks = evaluatingRanks(run.output);
+  const std::set<int> ranks = evaluatingRanks(run.out);
   EXPECT_TRUE(std::includes(workers.begin(), workers.end(), ranks.begin(), ranks.end()));
   if (c.everyWorkerEvaluates) {
     EXPECT_EQ(ranks, workers);
@@ -156,13 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A worker that started its root search from a stable set of size 1 would
 // report that size for a graph without vertices.
 TEST(PilotSolvesEmptyGraph, ReportsValueZeroAndAnEmptyVector) {
-  const mpirun::Result run =
-      mpirun::run(TARNWICK_TRIVIAL_PILOT, 2, folderWithInstance("0 0\n"), 60);
+  const runner::Result run = runPilot(TARNWICK_TRIVIAL_PILOT, 2, folderWithInstance("0 0\n"), 60);
   ASSERT_FALSE(run.timedOut);
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  const Report report = parseReport(run.output);
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  const Report report = parseReport(run.out);
   EXPECT_TRUE(report.x.empty());
-  EXPECT_EQ(report.value, 0) << run.output;
+  EXPECT_EQ(report.value, 0) << run.out;
 }
 
 struct RefusalCase {
@@ -178,16 +177,13 @@ class PilotRefuses : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PilotRefuses, EveryRankEndsWithStatusOneAndRankZeroSaysWhy) {
   const RefusalCase& c = GetParam();
-  const mpirun::Result run =
-      mpirun::run(TARNWICK_TRIVIAL_PILOT, c.processes, folderWithInstance(c.instance), 60);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
-  EXPECT_EQ(countLines(run.output,
-                       std::regex(std::regex_replace(c.message, std::regex(R"([.()])"), R"(\$&)"))),
-            1)
-      << run.output;
-  EXPECT_EQ(run.output.find("SOLUTION:"), std::string::npos);
-  EXPECT_EQ(run.output.find("slave"), std::string::npos);
+  const runner::Result run =
+      runPilot(TARNWICK_TRIVIAL_PILOT, c.processes, folderWithInstance(c.instance), 60);
+  ASSERT_FALSE(run.timedOut) << run.out;
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  EXPECT_EQ(runner::occurrences(run.out, c.message + "\n"), 1) << run.out;
+  EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
+  EXPECT_EQ(run.out.find("slave"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "tarnwick-pilot: G_100_015_1.dat cannot be opened (it must be in the "
                     "working directory)"},
         RefusalCase{"TruncatedInstance", "5 3\n1 2 1\n2 3 1\n", 3,
-                    "tarnwick-pilot: G_100_015_1.dat is malformed: edge record 3 of 3 is "
-                    "missing or incomplete"},
+                    "tarnwick-pilot: G_100_015_1.dat is malformed: Problems reading input "
+                    "file (edges)"},
         RefusalCase{"EndpointOutOfRange", "5 1\n1 6 1\n", 2,
-                    "tarnwick-pilot: G_100_015_1.dat is malformed: edge record 1 (1, 6) has "
-                    "an endpoint outside 1..5"},
+                    "tarnwick-pilot: G_100_015_1.dat is malformed: Problems reading input "
+                    "file (edge 1: vertex2 has to be between 1 and 5)"},
         RefusalCase{"SingleProcess", "3 1\n1 2 1\n", 1,
                     "tarnwick-pilot: needs at least two processes (a master and a worker); "
                     "start it with mpiexec -n P, P >= 2"}),

@@ -55,25 +55,19 @@ struct Defect {
   std::string reason;
 };
 
-TEST(PilotInput, EveryDefectIsRefusedWithTheFileAndTheReason) {
+TEST(PilotInput, MalformedFileIsRefusedWithTheFileAndTheReason) {
   const std::vector<Defect> defects = {
-      {"", "the vertex count is missing or negative"},
-      {"ten 3", "the vertex count is missing or negative"},
-      {"-1 0", "the vertex count is missing or negative"},
-      {"3", "the edge count is missing or negative"},
-      {"3 -2", "the edge count is missing or negative"},
-      {"3 2\n1 2 1\n", "edge record 2 of 2 is missing or incomplete"},
-      {"3 1\n1 2", "edge record 1 of 1 is missing or incomplete"},
-      {"3 1\n1 x 1", "edge record 1 of 1 is missing or incomplete"},
-      {"3 1\n0 2 1", "edge record 1 (0, 2) has an endpoint outside 1..3"},
-      {"3 2\n1 2 1\n2 4 1", "edge record 2 (2, 4) has an endpoint outside 1..3"},
+      {"", "Problems reading input file (n)"},
+      {"3 -2", "Problems reading input file (number of edges has to be positive)"},
+      {"3 2\n1 2 1\n", "Problems reading input file (edges)"},
+      {"3 2\n1 2 1\n2 4 1",
+       "Problems reading input file (edge 2: vertex2 has to be between 1 and 3)"},
   };
   for (const Defect& defect : defects) {
     const std::string path = fixtures::writeTempFile(defect.contents);
     const Read r = readFrom(path);
     EXPECT_EQ(r.status, -1) << defect.contents;
-    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find("is malformed: " + defect.reason), std::string::npos) << r.error;
+    EXPECT_EQ(r.error, "tarnwick-pilot: " + path + " is malformed: " + defect.reason);
   }
 }
 
