@@ -257,9 +257,9 @@ class DimacsReader {
   int edgeLines_ = 0;
 };
 
-[[noreturn]] void report(char** argv, const InstanceDefect& defect) {
-  std::cout << defect.message << std::endl;
-  if (defectWritesErrorFile(defect.kind)) outputFile_error(argv, defect.message);
+[[noreturn]] void report(char** argv, const std::string& message, bool toErrorFile) {
+  std::cout << message << std::endl;
+  if (toErrorFile) outputFile_error(argv, message);
   std::exit(1);
 }
 
@@ -306,11 +306,12 @@ void read_input(char** argv, int& n, int& m, std::vector<Vertex>& vertices,
                 std::vector<Edge>& edges) {
   std::ifstream file(argv[1], std::ios::binary);
   if (!file.is_open()) {
-    report(argv, {Kind::None, 0,
-                  "Problems reading input file (cannot open " + std::string(argv[1]) + ")"});
+    report(argv, "Problems reading input file (cannot open " + std::string(argv[1]) + ")", true);
   }
-  ParsedInstance parsed = parseInstance(file);
-  if (!parsed.ok()) report(argv, parsed.defect);
+  const ParsedInstance parsed = parseInstance(file);
+  if (!parsed.ok()) {
+    report(argv, parsed.defect.message, defectWritesErrorFile(parsed.defect.kind));
+  }
   n = parsed.n;
   m = parsed.m;
   vertices.insert(vertices.end(), parsed.vertices.begin(), parsed.vertices.end());
