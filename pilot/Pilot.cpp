@@ -1,6 +1,5 @@
 #include "pilot/Pilot.h"
 
-#include <dlfcn.h>
 #include <mpi.h>
 
 #include <cstdlib>
@@ -307,16 +306,6 @@ bool readInstanceEverywhere(Process& p) {
   return false;
 }
 
-// Every process is one of many on a machine, so its linear algebra must not
-// start threads of its own. OpenBLAS fixes its thread count before main, so
-// it is pinned through its own call when it is loaded.
-void useOneLinearAlgebraThread() {
-  using SetThreads = void (*)(int);
-  if (void* symbol = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
-    reinterpret_cast<SetThreads>(symbol)(1);
-  }
-}
-
 int finalizeWith(int status) {
   TARNWICK_MPI_CHECK(MPI_Finalize());
   return status;
@@ -328,7 +317,6 @@ int runPilot(const BoundObjectsFactory& createBoundObjects) {
   TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
   // Errors come back as codes, so every call's check can report and abort.
   TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
-  useOneLinearAlgebraThread();
   Process p;
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
