@@ -321,7 +321,7 @@ int runPilot(const BoundObjectsFactory& createBoundObjects) {
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
   if (p.size < 2) {
-    std::cout << "tarnwick-pilot: needs at least two processes (a master and a worker); "
+    std::cerr << "tarnwick-pilot: needs at least two processes (a master and a worker); "
                  "start it with mpiexec -n P, P >= 2"
               << std::endl;
     return finalizeWith(1);

@@ -169,6 +169,7 @@ struct RefusalCase {
   const char* instance;  // null: no instance file
   int processes;
   std::string message;
+  bool onStandardError;  // a misuse of the program, not of the instance
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name << " -n " << c.processes; }
@@ -181,7 +182,8 @@ TEST_P(PilotRefuses, EveryRankEndsWithStatusOneAndRankZeroSaysWhy) {
       runPilot(TARNWICK_TRIVIAL_PILOT, c.processes, folderWithInstance(c.instance), 60);
   ASSERT_FALSE(run.timedOut) << run.out;
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-  EXPECT_EQ(runner::occurrences(run.out, c.message + "\n"), 1) << run.out;
+  EXPECT_EQ(runner::occurrences(c.onStandardError ? run.err : run.out, c.message + "\n"), 1)
+      << run.out << run.err;
   EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
   EXPECT_EQ(run.out.find("slave"), std::string::npos);
 }
@@ -191,16 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalCase{"MissingInstance", nullptr, 3,
                     "tarnwick-pilot: G_100_015_1.dat cannot be opened (it must be in the "
-                    "working directory)"},
+                    "working directory)",
+                    false},
         RefusalCase{"TruncatedInstance", "5 3\n1 2 1\n2 3 1\n", 3,
                     "tarnwick-pilot: G_100_015_1.dat is malformed: Problems reading input "
-                    "file (edges)"},
+                    "file (edges)",
+                    false},
         RefusalCase{"EndpointOutOfRange", "5 1\n1 6 1\n", 2,
                     "tarnwick-pilot: G_100_015_1.dat is malformed: Problems reading input "
-                    "file (edge 1: vertex2 has to be between 1 and 5)"},
+                    "file (edge 1: vertex2 has to be between 1 and 5)",
+                    false},
         RefusalCase{"SingleProcess", "3 1\n1 2 1\n", 1,
                     "tarnwick-pilot: needs at least two processes (a master and a worker); "
-                    "start it with mpiexec -n P, P >= 2"}),
+                    "start it with mpiexec -n P, P >= 2",
+                    true}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace
