@@ -64,19 +64,21 @@ struct Report {
   int value = -1;
 };
 
-// The final report: separator, "SOLUTION:", the vector, the value, at the end.
+// The master's final report: separator, "SOLUTION:", the vector, the value.
+// The workers' last lines may reach mpiexec after it, so it is not anchored.
 Report parseReport(const std::string& console) {
-  const std::regex tail("={68}\nSOLUTION:\noptimal solution: \\(([0-9, ]*)\\)\nvalue: (\\d+)\n$");
+  const std::regex block(
+      "(^|\n)={68}\nSOLUTION:\noptimal solution: \\(([0-9, ]*)\\)\nvalue: (\\d+)\n");
   std::smatch match;
   Report report;
-  if (!std::regex_search(console, match, tail)) {
+  if (!std::regex_search(console, match, block)) {
     return report;
   }
-  std::istringstream entries(std::regex_replace(match[1].str(), std::regex(","), " "));
+  std::istringstream entries(std::regex_replace(match[2].str(), std::regex(","), " "));
   for (int entry = 0; entries >> entry;) {
     report.x.push_back(entry);
   }
-  report.value = std::stoi(match[2]);
+  report.value = std::stoi(match[3]);
   return report;
 }
 
