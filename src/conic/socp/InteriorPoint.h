@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+#include <string>
+
+#include "conic/SolutionStatus.h"
+#include "conic/socp/ConeProduct.h"
+#include "conic/socp/KktSolver.h"
+
+namespace conic {
+
+// Primal-dual interior-point method for
+//
+//   minimise c'x  subject to  A x = b,  x in K,
+//
+// in the homogeneous self-dual embedding
+//
+//   A x = b tau,  A'y + z = c tau,  c'x - b'y + kappa = 0,  x, z in K, tau, kappa >= 0,
+//
+// with Nesterov-Todd scaling and Mehrotra's predictor-corrector. The embedding
+// has a solution for every problem: tau > 0 gives an optimal pair, kappa > 0 a
+// certificate of primal or dual infeasibility.
+class InteriorPoint {
+ public:
+  struct Result {
+    SolutionStatus status = SolutionStatus::Unknown;
+    // Optimal / NearOptimal: the primal solution. DualInfeasible: a ray with
+    // A x = 0, x in K, c'x = -1. Otherwise the last iterate, possibly empty.
+    Eigen::VectorXd x;
+    int iterations = 0;
+    int denseColumns = 0;
+    std::string message;
+  };
+
+  InteriorPoint(const Eigen::SparseMatrix<double>& A, const Eigen::VectorXd& b,
+                const Eigen::VectorXd& c, ConeProduct cones, int denseThreshold);
+
+  Result solve(int maxIterations);
+
+ private:
+  struct Direction {
+    Eigen::VectorXd x, y, z;
+    double tau = 0.0;
+    double kappa = 0.0;
+  };
+  struct Residuals {
+    Eigen::VectorXd primal;  // A x - b tau
+    Eigen::VectorXd dual;    // A'y + z - c tau
+    double gap = 0.0;        // c'x - b'y + kappa
+  };
+  enum class Verdict { Continue, Optimal, PrimalInfeasible, DualInfeasible };
+
+  bool start();
+  Residuals residuals() const;
+  double mu() const;
+  Verdict assess(double feasibilityTolerance, double gapTolerance) const;
+  Direction direction(const Residuals& r, double residualFactor, const Eigen::VectorXd& xi,
+                      double xiTau) const;
+  double maxStep(const Direction& d) const;
+  Result finish(Verdict verdict, bool reducedAccuracy, int iterations) const;
+
+  const Eigen::SparseMatrix<double>& A_;
+  const Eigen::VectorXd& b_;
+  const Eigen::VectorXd& c_;
+  ConeProduct cones_;
+  KktSolver kkt_;
+  Eigen::VectorXd x_, y_, z_;
+  double tau_ = 1.0;
+  double kappa_ = 1.0;
+  // Solution of the system with right-hand side (c, b), shared by both steps.
+  Eigen::VectorXd x1_, y1_;
+};
+
+}  // namespace conic
