@@ -1,0 +1,64 @@
+// Solves one bundle master problem on a random graph with the
+// second-order-cone backend and reports its size and the solve time.
+//
+//   master-bench [n [edge-probability [bundle-size [seed [per-size-count]]]]]
+//
+// Defaults: G(100, 0.15), 30 bundle elements, 500 subgraphs each of sizes 3, 4, 5.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/socp/MasterProblem.h"
+#include "conic/socp/SocpBackend.h"
+
+namespace {
+
+const char* statusName(conic::SolutionStatus status) {
+  switch (status) {
+    case conic::SolutionStatus::Optimal:
+      return "Optimal";
+    case conic::SolutionStatus::NearOptimal:
+      return "NearOptimal";
+    case conic::SolutionStatus::PrimalInfeasible:
+      return "PrimalInfeasible";
+    case conic::SolutionStatus::DualInfeasible:
+      return "DualInfeasible";
+    case conic::SolutionStatus::MaxIterations:
+      return "MaxIterations";
+    case conic::SolutionStatus::NumericalError:
+      return "NumericalError";
+    default:
+      return "Other";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100;
+  const double p = argc > 2 ? std::atof(argv[2]) : 0.15;
+  const int m = argc > 3 ? std::atoi(argv[3]) : 30;
+  const unsigned seed = argc > 4 ? static_cast<unsigned>(std::atol(argv[4])) : 1u;
+  const int perSize = argc > 5 ? std::atoi(argv[5]) : 500;
+
+  const conic::MasterProblem master =
+      conic::MasterProblem::random(n, p, {{3, perSize}, {4, perSize}, {5, perSize}}, m, seed);
+  const conic::StandardForm form = master.form();
+  conic::SocpBackend backend;
+  const auto start = std::chrono::steady_clock::now();
+  const conic::Solution solution = backend.solve(form, conic::Settings{});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::printf("graph          G(%d, %.3g), seed %u\n", n, p, seed);
+  std::printf("rows           %d\n", form.numRows);
+  std::printf("columns        %d\n", form.numLinear());
+  std::printf("cones          %zu\n", form.cones.size());
+  std::printf("dense columns  %d\n", backend.denseColumns());
+  std::printf("iterations     %d\n", solution.iterations);
+  std::printf("status         %s\n", statusName(solution.status));
+  std::printf("objective      %.10g\n", solution.primalObjective);
+  std::printf("seconds        %.3f\n", seconds);
+  return conic::isSuccess(solution.status) ? 0 : 1;
+}
