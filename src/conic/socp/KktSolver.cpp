@@ -238,7 +238,7 @@ Eigen::VectorXd KktSolver::refinedSolve(const Eigen::VectorXd& rhs) const {
   Eigen::VectorXd sol = ldlt_.solve(rhs);
   Eigen::VectorXd residual = residualOf(sol);
   double norm = residual.lpNorm<Eigen::Infinity>();
-  const double target = 1e-15 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
+  const double target = 1e-13 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
   for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
     const Eigen::VectorXd next = sol + ldlt_.solve(residual);
     Eigen::VectorXd nextResidual = residualOf(next);
