@@ -13,7 +13,7 @@ fi
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_MPI=OFF > /dev/null
 cmake --build "$build" --target tarnwick-fuzz-instance
@@ -28,7 +28,7 @@ status=0
   -print_final_stats=1 -artifact_prefix="$work/findings/" 2> "$work/log.txt" || status=$?
 
 grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" "$work/log.txt"
-grep -E "^#[0-9]+ +DONE" "$work/log.txt" || true
+grep -E "^Done " "$work/log.txt" || true
 findings=("$work"/findings/*)
 if [[ $status -ne 0 || -e "${findings[0]}" ]]; then
   echo "findings (log: $work/log.txt):"

@@ -37,40 +37,32 @@ void checkConsistent(const ParsedInstance& parsed) {
   }
 }
 
-// Reads the next number of `text` from `position` with sscanf; long
-// conversions, so that a number beyond int is seen as such. A NUL byte ends
-// the text here, and stops fscanf on a file just the same.
-bool scan(const std::string& text, std::size_t& position, const char* format, long& value) {
-  int used = 0;
-  if (position >= text.size() || std::sscanf(text.c_str() + position, format, &value, &used) != 1) {
-    return false;
-  }
-  position += used;
-  return true;
+// Reads the next number from `file`; long conversions, so that a number
+// beyond int is seen as such.
+bool scan(std::FILE* file, const char* format, long& value) {
+  return std::fscanf(file, format, &value) == 1;
 }
 
-// The rudy reading with the C library: the defect message, or "" and the
-// edges for a whole instance.
-std::string referenceRudy(const std::string& text, std::vector<Edge>& edges) {
+// The rudy reading with the C library's formatted input on the bytes as a
+// file: the defect message, or "" and the edges for a whole instance.
+std::string referenceRudy(std::FILE* file, std::vector<Edge>& edges) {
   const std::string prefix = "Problems reading input file (";
-  std::size_t at = 0;
   long n = 0;
   long m = 0;
-  if (!scan(text, at, "%ld%n", n)) return prefix + "n)";
+  if (!scan(file, "%ld", n)) return prefix + "n)";
   if (n < 0) return prefix + "number of vertices has to be positive)";
   if (n > kMaxInstanceVertices) {
     return prefix + "number of vertices has to be at most " + std::to_string(kMaxInstanceVertices) +
            ")";
   }
-  if (!scan(text, at, "%ld%n", m)) return prefix + "m)";
+  if (!scan(file, "%ld", m)) return prefix + "m)";
   if (m < 0) return prefix + "number of edges has to be positive)";
   if (m > 2147483647L) return prefix + "number of edges has to be at most 2147483647)";
   for (long k = 1; k <= m; ++k) {
     long a = 0;
     long b = 0;
     long weight = 0;
-    if (!scan(text, at, "%li%n", a) || !scan(text, at, "%li%n", b) ||
-        !scan(text, at, "%li%n", weight)) {
+    if (!scan(file, "%li", a) || !scan(file, "%li", b) || !scan(file, "%li", weight)) {
       return prefix + "edges)";
     }
     for (const auto& [value, name] : {std::pair{a, "vertex1"}, std::pair{b, "vertex2"}}) {
@@ -85,8 +77,13 @@ std::string referenceRudy(const std::string& text, std::vector<Edge>& edges) {
 }
 
 void checkAgainstReference(const std::string& text, const ParsedInstance& parsed) {
+  // fmemopen cannot open an empty buffer; an empty file reads like blanks.
+  std::string bytes = text.empty() ? std::string(" ") : text;
+  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+  require(file != nullptr);
   std::vector<Edge> edges;
-  const std::string message = referenceRudy(text, edges);
+  const std::string message = referenceRudy(file, edges);
+  std::fclose(file);
   require(message == parsed.defect.message);
   if (!message.empty()) return;
   require(edges.size() == parsed.edges.size());
