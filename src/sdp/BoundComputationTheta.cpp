@@ -1,0 +1,190 @@
+#include "sdp/BoundComputationTheta.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "bnb/DriverGlobals.h"
+#include "bnb/Params.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/Matrix.h"
+#include "conic/Model.h"
+#include "graph/Graph.h"
+
+using conic::Domain;
+using conic::Expr;
+using conic::Matrix;
+
+BoundComputationTheta::BoundComputationTheta() : vectorIsSet(false), firstLowerBoundCall(true) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+BoundComputationTheta::~BoundComputationTheta() = default;
+
+std::shared_ptr<conic::Variable> BoundComputationTheta::stateThetaModel(conic::Model& model,
+                                                                        Graph* graph) {
+  int n = graph->numVertices;
+  auto X = model.variable(Domain::inPSDCone(n + 1));
+  std::vector<int> diagonal(n);
+  for (int v = 1; v <= n; ++v) diagonal[v - 1] = v;
+  auto C = Matrix::sparse(n + 1, n + 1, diagonal, diagonal, std::vector<double>(n, 1.0));
+  model.objective(conic::ObjectiveSense::Maximize, Expr::dot(C, X));
+  model.constraint(X->index(0, 0), Domain::equalsTo(1.0));
+  for (int v = 1; v <= n; ++v) {
+    auto A = Matrix::sparse(n + 1, n + 1, {0, v, v}, {v, 0, v}, {-0.5, -0.5, 1.0});
+    model.constraint(Expr::dot(A, X), Domain::equalsTo(0.0));
+  }
+  std::vector<Edge> edges = graph->edges;
+  for (const Edge& e : edges) {
+    if (e.vertex1 == e.vertex2) continue;
+    auto B =
+        Matrix::sparse(n + 1, n + 1, {e.vertex1, e.vertex2}, {e.vertex2, e.vertex1}, {0.5, 0.5});
+    model.constraint(Expr::dot(B, X), Domain::equalsTo(0.0));
+  }
+  return X;
+}
+
+int BoundComputationTheta::acceptSolution(conic::Model& model,
+                                          const std::shared_ptr<conic::Variable>& X, int n,
+                                          double& bound, int& branchVar) {
+  conic::SolutionStatus status = model.getPrimalSolutionStatus();
+  if (!conic::isSuccess(status)) {
+    ++counterBoundComputationFailed;
+    return -1;
+  }
+  if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
+  bound = model.primalObjValue();
+  setVector(X, n);
+  setBranchVar(branchVar, n);
+  return 0;
+}
+
+int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branchVar,
+                                         int /*constantTerm*/) {
+  vectorIsSet = false;
+  int n = graph->numVertices;
+  if (n == 0) {
+    branchVar = 0;
+    return 0;
+  }
+  conic::Model model("sdp");
+  auto X = stateThetaModel(model, graph);
+  model.setSolverParam("intpntMultiThread", "off");
+  model.solve();
+  return acceptSolution(model, X, n, bound, branchVar);
+}
+
+void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n) {
+  solutionVector.clear();
+  for (double value : X->slice({0, 1}, {1, n + 1})->level())
+    solutionVector.push_back(static_cast<float>(value));
+  vectorIsSet = true;
+}
+
+namespace {
+
+// First position (lowest vertex) whose key is strictly smallest.
+template <typename Key>
+int firstMinimum(int n, Key key) {
+  int best = 0;
+  for (int i = 1; i < n; ++i)
+    if (key(i) < key(best)) best = i;
+  return best + 1;
+}
+
+}  // namespace
+
+void BoundComputationTheta::setBranchVar(int& branchVar, int n) {
+  const std::vector<float>& v = solutionVector;
+  switch (params.branchingRule) {
+    case 2:
+      branchVar = firstMinimum(n, [&](int i) { return v[i]; });
+      return;
+    case 3:
+      branchVar = firstMinimum(n, [&](int i) { return -v[i]; });
+      return;
+    case 4: {
+      float sum = 0.0f;
+      for (int i = 0; i < n; ++i) sum += v[i];
+      float mean = sum / n;
+      branchVar = firstMinimum(n, [&](int i) { return std::fabs(v[i] - mean); });
+      return;
+    }
+    case 5:
+      branchVar = firstMinimum(n, [&](int i) { return std::fabs(double(v[i]) - 0.5); });
+      return;
+    case 6: {
+      std::vector<float> copy(v.begin(), v.begin() + n);
+      std::nth_element(copy.begin(), copy.begin() + n / 2, copy.end());
+      float median = copy[n / 2];
+      branchVar = static_cast<int>(std::find(v.begin(), v.begin() + n, median) - v.begin()) + 1;
+      return;
+    }
+    default:
+      branchVar = std::rand() % n + 1;
+  }
+}
+
+void BoundComputationTheta::getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet) {
+  std::vector<Vertex> vertices = graph->vertices;
+  std::vector<Edge> edges = graph->edges;
+  stableSet.clear();
+  auto value = [this](const Vertex& u) { return solutionVector[u.localNumber - 1]; };
+  auto removeEdgesAt = [&edges](int u, std::vector<int>* others) {
+    auto kept = std::remove_if(edges.begin(), edges.end(), [&](const Edge& e) {
+      if (e.vertex1 != u && e.vertex2 != u) return false;
+      if (others) others->push_back(e.vertex1 == u ? e.vertex2 : e.vertex1);
+      return true;
+    });
+    edges.erase(kept, edges.end());
+  };
+  while (!vertices.empty()) {
+    std::size_t pick = 0;
+    for (std::size_t i = 1; i < vertices.size(); ++i)
+      if (value(vertices[i]) > value(vertices[pick])) pick = i;
+    int picked = vertices[pick].localNumber;
+    vertices.erase(vertices.begin() + pick);
+    stableSet.push_back(picked);
+    std::vector<int> neighbours;
+    removeEdgesAt(picked, &neighbours);
+    for (int u : neighbours) {
+      removeEdgesAt(u, nullptr);
+      auto it = std::find_if(vertices.begin(), vertices.end(),
+                             [u](const Vertex& w) { return w.localNumber == u; });
+      if (it != vertices.end()) vertices.erase(it);
+    }
+  }
+}
+
+void BoundComputationTheta::setRandomVector(int n) {
+  solutionVector.clear();
+  for (int i = 0; i < n; ++i)
+    solutionVector.push_back(static_cast<float>(std::rand() / 2147483647.0));
+}
+
+int BoundComputationTheta::getLowerBound(Graph* graph, int& lowerBound, int* x) {
+  int n = graph->numVertices;
+  if (n == 0) return 0;
+  if (!vectorIsSet) setRandomVector(n);
+  std::vector<int> set;
+  getStableSetBasedOnVector(graph, set);
+  if (firstLowerBoundCall) {
+    std::vector<int> trial;
+    for (int t = 0; t < params.roundingTrials; ++t) {
+      setRandomVector(n);
+      trial.clear();
+      getStableSetBasedOnVector(graph, trial);
+      if (trial.size() > set.size()) std::swap(set, trial);
+    }
+    vectorIsSet = false;
+    firstLowerBoundCall = false;
+  }
+  if (static_cast<int>(set.size()) > lowerBound) {
+    lowerBound = static_cast<int>(set.size());
+    std::fill(x, x + n, 0);
+    for (int v : set) x[v - 1] = 1;
+  }
+  return 0;
+}

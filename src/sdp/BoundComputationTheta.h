@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bnb/LowerBoundComputation.h"
+#include "bnb/UpperBoundComputation.h"
+
+class Graph;
+
+namespace conic {
+class Model;
+class Variable;
+}  // namespace conic
+
+// The Lovász theta number as upper bound, a per-vertex value from its
+// matrix for branching, and greedy rounding of per-vertex values to a
+// maximal stable set as lower bound. Base of the exact-subgraph bounds,
+// which replace only getUpperBound.
+class BoundComputationTheta : public UpperBoundComputation, public LowerBoundComputation {
+ public:
+  BoundComputationTheta();
+  // theta of `graph`; 0 with `bound` and `branchVar` written, -1 when the
+  // solver found no (near-)optimal solution.
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override;
+  ~BoundComputationTheta() override;
+  // Rounds the stored vector (or random ones) to a maximal stable set; 0.
+  int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
+  // solutionVector = X(0, v) for v = 1..n from a solved model.
+  virtual void setVector(std::shared_ptr<conic::Variable> X, int n);
+  // The branching vertex chosen from solutionVector by params.branchingRule.
+  virtual void setBranchVar(int& branchVar, int n);
+  // Greedy: take the vertex of largest value, drop its neighbours, repeat.
+  virtual void getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet);
+
+  std::vector<float> solutionVector;
+  bool vectorIsSet;
+  bool firstLowerBoundCall;
+
+ protected:
+  // States the theta model of `graph` in `model` and returns its matrix X
+  // of order n + 1 (row and column 0 homogenise, v belongs to vertex v).
+  // Loops (v, v) are no constraint on a stable set anywhere else in the
+  // search, so they are left out here too.
+  static std::shared_ptr<conic::Variable> stateThetaModel(conic::Model& model, Graph* graph);
+  // Takes the result of a solved model: counters, bound, vector, branching.
+  int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
+                     double& bound, int& branchVar);
+
+ private:
+  void setRandomVector(int n);
+};
