@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +66,18 @@ TEST(CsdpBackendTest, SilentAndIgnoresParameterFileInWorkingDirectory) {
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(status, SolutionStatus::Optimal);
   EXPECT_NEAR(theta, std::sqrt(5.0), 1e-6);
+}
+
+// Each process runs its linear algebra on one thread, whatever the BLAS
+// would choose by itself.
+TEST(CsdpBackendTest, SolvesWithSingleThreadedBlas) {
+  using GetThreads = int (*)();
+  auto get = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+  if (!get) GTEST_SKIP() << "the BLAS in use is not OpenBLAS";
+  SolutionStatus status = SolutionStatus::Unknown;
+  solveThetaOfC5(status);
+  EXPECT_EQ(status, SolutionStatus::Optimal);
+  EXPECT_EQ(get(), 1);
 }
 
 TEST(CsdpBackendTest, AcceptsOnlyLinearAndSemidefiniteForms) {

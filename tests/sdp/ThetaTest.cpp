@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bnb/Params.h"
+#include "sdp/BoundComputationTheta.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+constexpr double kTol = 1e-5;
+
+double oddCycleTheta(int n) {
+  double c = std::cos(M_PI / n);
+  return n * c / (1 + c);
+}
+
+// Paley graph on 13 vertices: i ~ j when i - j is a square mod 13.
+Graph paley13() {
+  std::vector<Edge> edges;
+  auto square = [](int d) { return d == 1 || d == 3 || d == 4 || d == 9 || d == 10 || d == 12; };
+  for (int i = 1; i <= 13; ++i)
+    for (int j = i + 1; j <= 13; ++j)
+      if (square((j - i) % 13)) edges.push_back({i, j});
+  return fixtures::makeGraph(13, edges);
+}
+
+// Every vertex outside `set` has a neighbour inside: the set is maximal.
+bool isMaximal(const Graph& g, const std::vector<int>& set) {
+  std::vector<bool> in(g.numVertices + 1, false), covered(g.numVertices + 1, false);
+  for (int v : set) in[v] = covered[v] = true;
+  for (const Edge& e : g.edges) {
+    if (in[e.vertex1]) covered[e.vertex2] = true;
+    if (in[e.vertex2]) covered[e.vertex1] = true;
+  }
+  for (int v = 1; v <= g.numVertices; ++v)
+    if (!covered[v]) return false;
+  return true;
+}
+
+class ThetaTest : public ::testing::Test {
+ protected:
+  void SetUp() override { read_params(); }
+};
+
+TEST_F(ThetaTest, MatchesClosedForms) {
+  struct Case {
+    const char* name;
+    Graph graph;
+    double theta;
+  };
+  std::vector<Case> cases = {
+      {"C5", fixtures::cycle(5), std::sqrt(5.0)},   {"C7", fixtures::cycle(7), oddCycleTheta(7)},
+      {"C9", fixtures::cycle(9), oddCycleTheta(9)}, {"Petersen", fixtures::petersen(), 4.0},
+      {"Paley13", paley13(), std::sqrt(13.0)},      {"K6", fixtures::complete(6), 1.0},
+  };
+  EXPECT_NEAR(oddCycleTheta(7), 3.317667, 1e-6);
+  EXPECT_NEAR(oddCycleTheta(9), 4.360090, 1e-6);
+  for (Case& c : cases) {
+    BoundComputationTheta theta;
+    double bound = -1.0;
+    int branchVar = -1;
+    ASSERT_EQ(theta.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    EXPECT_NEAR(bound, c.theta, kTol) << c.name;
+    EXPECT_GE(branchVar, 1) << c.name;
+    EXPECT_LE(branchVar, c.graph.numVertices) << c.name;
+    EXPECT_TRUE(theta.vectorIsSet) << c.name;
+    ASSERT_EQ(theta.solutionVector.size(), std::size_t(c.graph.numVertices)) << c.name;
+  }
+}
+
+TEST_F(ThetaTest, EdgelessGraphHasThetaNAndUnitVector) {
+  Graph g = fixtures::edgeless(5);
+  BoundComputationTheta theta;
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
+  EXPECT_NEAR(bound, 5.0, kTol);
+  for (float v : theta.solutionVector) EXPECT_NEAR(v, 1.0, 1e-5);
+  std::vector<int> set;
+  theta.getStableSetBasedOnVector(&g, set);
+  EXPECT_EQ(set.size(), 5u);
+}
+
+// Loops constrain a stable set nowhere else in the search, and a repeated
+// edge is the same edge: both must leave the bound of the simple graph.
+TEST_F(ThetaTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
+  std::vector<Edge> edges = fixtures::cycleEdges(5);
+  edges.push_back({2, 1});
+  edges.push_back(edges[0]);
+  edges.push_back({3, 3});
+  Graph g = fixtures::makeGraph(5, edges);
+  BoundComputationTheta theta;
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
+  EXPECT_NEAR(bound, std::sqrt(5.0), kTol);
+}
+
+TEST_F(ThetaTest, EmptyGraphSolvesNothingAndChangesNothing) {
+  Graph g = fixtures::makeGraph(0, {});
+  BoundComputationTheta theta;
+  double bound = 7.5;
+  int branchVar = 3;
+  EXPECT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
+  EXPECT_EQ(branchVar, 0);
+  EXPECT_EQ(bound, 7.5);
+  int lowerBound = 2;
+  int x = -7;
+  EXPECT_EQ(theta.getLowerBound(&g, lowerBound, &x), 0);
+  EXPECT_EQ(lowerBound, 2);
+  EXPECT_EQ(x, -7);
+  EXPECT_TRUE(theta.firstLowerBoundCall);
+}
+
+// Rounding of the theta vector and of random vectors returns maximal stable
+// sets, and getLowerBound's indicator agrees with the size it reports.
+TEST_F(ThetaTest, RoundingReturnsMaximalStableSets) {
+  for (const fixtures::KnownGraph& known : fixtures::knownGraphs()) {
+    Graph g = fixtures::makeGraph(known.numVertices, known.edges);
+    BoundComputationTheta theta;
+    double bound = 0.0;
+    int branchVar = 0;
+    ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0) << known.name;
+    EXPECT_GE(bound, known.alpha - kTol) << known.name;
+    std::vector<int> set;
+    theta.getStableSetBasedOnVector(&g, set);
+    EXPECT_TRUE(fixtures::isStableSetOf(g, set)) << known.name;
+    EXPECT_TRUE(isMaximal(g, set)) << known.name;
+
+    BoundComputationTheta lower;
+    int lowerBound = 0;
+    std::vector<int> x(g.numVertices, -1);
+    ASSERT_EQ(lower.getLowerBound(&g, lowerBound, x.data()), 0);
+    std::vector<int> chosen;
+    for (int v = 1; v <= g.numVertices; ++v)
+      if (x[v - 1] == 1) chosen.push_back(v);
+    EXPECT_EQ(static_cast<int>(chosen.size()), lowerBound) << known.name;
+    EXPECT_TRUE(fixtures::isStableSetOf(g, chosen)) << known.name;
+    EXPECT_TRUE(isMaximal(g, chosen)) << known.name;
+    EXPECT_LE(lowerBound, known.alpha) << known.name;
+  }
+}
+
+TEST_F(ThetaTest, BranchingRulesOnHandMadeVectors) {
+  struct Case {
+    int rule;
+    std::vector<float> values;
+    int expected;
+  };
+  const std::vector<float> odd = {0.1f, 0.1f, 0.35f, 0.6f, 0.1f, 0.9f, 0.2f};
+  const std::vector<float> even = {0.1f, 0.1f, 0.35f, 0.6f, 0.1f, 0.9f};
+  const std::vector<float> equal(4, 0.25f);
+  std::vector<Case> cases = {
+      {2, odd, 1},   // smallest, first of three ties
+      {3, odd, 6},   // largest
+      {4, odd, 3},   // nearest to the mean 0.3357
+      {5, odd, 4},   // nearest to 0.5
+      {6, odd, 7},   // median 0.2
+      {6, even, 3},  // upper middle element 0.35
+      {3, {0.5f, 0.9f, 0.9f}, 2},
+      {5, {0.4f, 0.6f}, 1},
+  };
+  for (int rule = 2; rule <= 6; ++rule) cases.push_back({rule, equal, 1});
+  for (const Case& c : cases) {
+    params.branchingRule = c.rule;
+    BoundComputationTheta theta;
+    theta.solutionVector = c.values;
+    int branchVar = 0;
+    theta.setBranchVar(branchVar, static_cast<int>(c.values.size()));
+    EXPECT_EQ(branchVar, c.expected) << "rule " << c.rule;
+  }
+  params.branchingRule = 1;
+  BoundComputationTheta theta;
+  theta.solutionVector = odd;
+  for (int call = 0; call < 50; ++call) {
+    int branchVar = 0;
+    theta.setBranchVar(branchVar, 7);
+    EXPECT_GE(branchVar, 1);
+    EXPECT_LE(branchVar, 7);
+  }
+}
+
+// Replays scripted sets through the virtual rounding step to observe how
+// getLowerBound uses it.
+class ScriptedRounding : public BoundComputationTheta {
+ public:
+  std::vector<std::vector<int>> script;
+  std::vector<std::vector<float>> vectorsSeen;
+
+  void getStableSetBasedOnVector(Graph*, std::vector<int>& stableSet) override {
+    vectorsSeen.push_back(solutionVector);
+    stableSet = script[(vectorsSeen.size() - 1) % script.size()];
+  }
+};
+
+TEST_F(ThetaTest, FirstLowerBoundCallKeepsTheFirstLargestOfItsTrials) {
+  Graph g = fixtures::path(4);
+  params.roundingTrials = 3;
+  ScriptedRounding rounding;
+  rounding.script = {{1}, {1, 3}, {2}, {2, 4}};
+  int lowerBound = 1;
+  std::vector<int> x(4, -1);
+  ASSERT_EQ(rounding.getLowerBound(&g, lowerBound, x.data()), 0);
+  EXPECT_EQ(rounding.vectorsSeen.size(), 4u);
+  EXPECT_EQ(lowerBound, 2);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_FALSE(rounding.firstLowerBoundCall);
+  EXPECT_FALSE(rounding.vectorIsSet);
+  for (const auto& v : rounding.vectorsSeen) {
+    ASSERT_EQ(v.size(), 4u);
+    for (float value : v) {
+      EXPECT_GE(value, 0.0f);
+      EXPECT_LE(value, 1.0f);
+    }
+  }
+
+  // Later calls round once; a bound at least as large leaves x untouched.
+  rounding.vectorsSeen.clear();
+  rounding.script = {{1, 4}};
+  lowerBound = 2;
+  x.assign(4, -1);
+  rounding.getLowerBound(&g, lowerBound, x.data());
+  EXPECT_EQ(rounding.vectorsSeen.size(), 1u);
+  EXPECT_EQ(lowerBound, 2);
+  EXPECT_EQ(x, std::vector<int>(4, -1));
+}
+
+TEST_F(ThetaTest, LowerBoundRoundsTheStoredVectorOnceAfterAnUpperBound) {
+  Graph g = fixtures::cycle(7);
+  params.roundingTrials = 0;
+  ScriptedRounding rounding;
+  rounding.script = {{1}};
+  int lowerBound = 0;
+  std::vector<int> x(7, 0);
+  rounding.getLowerBound(&g, lowerBound, x.data());  // uses up the first call
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(rounding.getUpperBound(&g, bound, branchVar, 0), 0);
+  std::vector<float> stored = rounding.solutionVector;
+  rounding.vectorsSeen.clear();
+  rounding.getLowerBound(&g, lowerBound, x.data());
+  ASSERT_EQ(rounding.vectorsSeen.size(), 1u);
+  EXPECT_EQ(rounding.vectorsSeen[0], stored);
+  EXPECT_TRUE(rounding.vectorIsSet);
+}
+
+}  // namespace
