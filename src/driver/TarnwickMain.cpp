@@ -1,0 +1,21 @@
+// The solver program: the driver with two theta bounds and the wall clock.
+#include "bnb/DriverGlobals.h"
+#include "conic/LinearAlgebraThreads.h"
+#include "driver/Tarnwick.h"
+#include "sdp/BoundComputationTheta.h"
+
+namespace {
+
+// Two separate objects, the lower-bound one first: what one keeps from its
+// last computation is never seen by the other.
+void createThetaBounds() {
+  conic::useSingleThreadedLinearAlgebra();
+  g_lbndComp = new BoundComputationTheta();
+  g_ubndComp = new BoundComputationTheta();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runTarnwick(argc, argv, {createThetaBounds, wallClockSeconds});
+}

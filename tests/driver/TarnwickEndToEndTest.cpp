@@ -1,0 +1,162 @@
+// The real solver under mpiexec: results checked independently, reports byte
+// for byte, the start-up refusals and every input error of the reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SolverOutput.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using solver::numberAfter;
+using solver::readFile;
+
+const std::string kSeparator(68, '=');
+
+solver::Run solve(const Graph& graph, int processes, const std::vector<std::string>& extra = {}) {
+  return solver::solve(TARNWICK_PROGRAM, graph, processes, extra);
+}
+
+std::string withoutTotalTime(const std::string& report) {
+  return std::regex_replace(report, std::regex("total time: [^\n]*\n"), "total time: T\n");
+}
+
+// The run ended normally with the optimum of `graph`, on the console and in
+// the file, and the stable set in the file is one of that size.
+void expectOptimal(const solver::Run& run, const Graph& graph, int alpha) {
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
+  EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), alpha) << run.result.out;
+  const std::string file = readFile(run.prefix + "_solve_opt.txt");
+  EXPECT_EQ(numberAfter(file, "\nvalue: "), alpha) << file;
+  const std::vector<int> set = solver::stableSetIn(file);
+  EXPECT_EQ(static_cast<int>(set.size()), alpha) << file;
+  EXPECT_TRUE(fixtures::isStableSetOf(graph, set)) << file;
+}
+
+TEST(TarnwickEndToEnd, SolvesKnownGraphsWithTwoThreeAndFiveProcesses) {
+  const int processCounts[] = {2, 3, 5};
+  int next = 0;
+  for (const fixtures::KnownGraph& known : fixtures::knownGraphs()) {
+    const int processes = processCounts[next++ % 3];
+    SCOPED_TRACE(known.name + " with " + std::to_string(processes) + " processes");
+    const Graph graph = fixtures::makeGraph(known.numVertices, known.edges);
+    expectOptimal(solve(graph, processes), graph, known.alpha);
+  }
+}
+
+TEST(TarnwickEndToEnd, SolvesRandomGraphsCheckedByAnIndependentSearch) {
+  struct RandomCase {
+    int n;
+    double p;
+    std::uint32_t seed;
+    int processes;
+  };
+  for (const RandomCase& c :
+       {RandomCase{22, 0.25, 3, 2}, RandomCase{26, 0.2, 11, 3}, RandomCase{24, 0.35, 5, 5}}) {
+    SCOPED_TRACE("G(" + std::to_string(c.n) + ", " + std::to_string(c.p) + ") seed " +
+                 std::to_string(c.seed));
+    const Graph graph = fixtures::randomGraph(c.n, c.p, c.seed);
+    expectOptimal(solve(graph, c.processes), graph, fixtures::stabilityNumber(graph));
+  }
+}
+
+TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
+  // K4 without the edge (2, 4): the only maximum stable set is {2, 4}, and
+  // theta is 2, so the root goes to a worker once and comes back pruned.
+  const Graph graph = fixtures::makeGraph(4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {3, 4}});
+  const solver::Run run = solve(graph, 3);
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  EXPECT_EQ(withoutTotalTime(run.result.out),
+            kSeparator +
+                "\nSOLUTION: \noptimal solution: (0, 1, 0, 1)\nvalue: 2\nb&b nodes: 1\n"
+                "pruned by bound: 1\ntotal time: T\nmax workers: 1\n" +
+                kSeparator + "\n");
+  EXPECT_EQ(withoutTotalTime(readFile(run.prefix + "_solve_opt.txt")),
+            kSeparator + "\nOPTIMAL SOLUTION FOUND.\nvalue: 2\nstable set: (2, 4)\n" + kSeparator +
+                "\nADDITIONAL INFORMATION\nB&B nodes: 1\npruned by bound: 1\ntotal time: T\n"
+                "max workers: 1\n" +
+                kSeparator + "\n");
+}
+
+TEST(TarnwickEndToEnd, RootReachedByTheFirstStableSetIsDroppedAtOnce) {
+  // The first stable set of an edgeless graph is all of it, which is the
+  // root's bound: no node is sent. Extra arguments change nothing, and a
+  // prefix with a directory part writes into that directory.
+  const Graph graph = fixtures::edgeless(5);
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  const std::string directory = fixtures::freshOutputPrefix() + "_dir";
+  std::filesystem::create_directories(directory + "/nested");
+  const solver::Run plain =
+      solver::solveFile(TARNWICK_PROGRAM, instance, directory + "/nested/plain", 2);
+  const solver::Run extra =
+      solver::solveFile(TARNWICK_PROGRAM, instance, directory + "/nested/extra", 2, {"one", "two"});
+  const std::string expected = kSeparator +
+                               "\nSOLUTION: \noptimal solution: (1, 1, 1, 1, 1)\nvalue: 5\n"
+                               "b&b nodes: 1\npruned by bound: 0\ntotal time: T\n"
+                               "max workers: 0\n" +
+                               kSeparator + "\n";
+  for (const solver::Run* run : {&plain, &extra}) {
+    ASSERT_EQ(run->result.exitStatus, 0) << run->result.err;
+    EXPECT_EQ(withoutTotalTime(run->result.out), expected);
+  }
+  EXPECT_EQ(solver::filesBeside(plain.prefix),
+            (std::set<std::string>{"plain_solve_opt.txt", "extra_solve_opt.txt"}));
+  EXPECT_EQ(withoutTotalTime(readFile(plain.prefix + "_solve_opt.txt")),
+            withoutTotalTime(readFile(extra.prefix + "_solve_opt.txt")));
+}
+
+struct InputErrorCase {
+  std::string contents;
+  std::string message;
+  bool writesErrorFile;
+};
+
+TEST(TarnwickEndToEnd, InputErrorsEndTheWholeJobWithTheReadersMessageOnce) {
+  const std::string reading = "Problems reading input file ";
+  const std::vector<InputErrorCase> cases = {
+      {"x 1\n", reading + "(n)", true},
+      {"-2 1\n", reading + "(number of vertices has to be positive)", true},
+      {"4 y\n", reading + "(m)", true},
+      {"3 -1\n", reading + "(number of edges has to be positive)", true},
+      {"4 2\n1 2 1\n", reading + "(edges)", true},
+      {"4 1\n0 2 1\n", reading + "(edge 1: vertex1 has to be between 1 and 4)", false},
+      {"6 2\n1 2 1\n5 9 1\n", reading + "(edge 2: vertex2 has to be between 1 and 6)", false},
+  };
+  for (const InputErrorCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    const solver::Run run =
+        solver::solveFile(TARNWICK_PROGRAM, fixtures::writeTempFile(c.contents), prefix, 3);
+    EXPECT_EQ(run.result.exitStatus, 1);
+    EXPECT_LT(run.result.seconds, 10.0);
+    EXPECT_EQ(run.result.out, c.message + "\n");
+    if (c.writesErrorFile) {
+      EXPECT_EQ(readFile(prefix + "_error.txt"), c.message + "\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(prefix + "_error.txt"));
+    }
+  }
+}
+
+TEST(TarnwickEndToEnd, MissingArgumentsAndASingleProcessAreRefused) {
+  const runner::Result usage = runner::run(runner::mpiexec(3, {TARNWICK_PROGRAM, "only-one"}), 30);
+  EXPECT_EQ(usage.exitStatus, 1);
+  EXPECT_EQ(runner::occurrences(usage.err, "usage: tarnwick <instance file> <output prefix>"), 1)
+      << usage.err;
+  EXPECT_EQ(usage.out, "");
+
+  const Graph graph = fixtures::cycle(5);
+  const solver::Run alone = solve(graph, 1);
+  EXPECT_EQ(alone.result.exitStatus, 1);
+  EXPECT_EQ(runner::occurrences(alone.result.err, "tarnwick needs at least two processes"), 1)
+      << alone.result.err;
+  EXPECT_EQ(alone.result.out, "");
+  EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
+}
+
+}  // namespace
