@@ -1,0 +1,178 @@
+#include "sdp/Oracle_SS.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <iostream>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "bnb/DriverGlobals.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/Model.h"
+
+namespace {
+
+// A subgraph whose best stable-set product is not positive still contributes
+// the smallest positive normalised double.
+constexpr double kSmallestContribution = 2.2250738585072014e-308;
+
+void require(bool condition, const std::string& argument, const std::string& what) {
+  if (!condition) throw std::invalid_argument(argument + ": " + what);
+}
+
+std::shared_ptr<conic::Matrix> thetaConstraint(int order, std::vector<int> rows,
+                                               std::vector<int> cols, std::vector<double> values) {
+  return conic::Matrix::sparse(order, order, std::move(rows), std::move(cols), std::move(values));
+}
+
+}  // namespace
+
+Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
+                     std::vector<int> bI, std::vector<std::vector<int>> yNeeded,
+                     std::vector<std::vector<std::vector<int>>> DI)
+    : numVertices(graph->numVertices),
+      edges(graph->edges),
+      subgraphs(std::move(subgraphs)),
+      tI(std::move(tI)),
+      bI(std::move(bI)),
+      yNeeded(std::move(yNeeded)),
+      DI(std::move(DI)) {
+  const int n = numVertices;
+  const size_t J = this->subgraphs.size();
+  require(this->tI.size() == J, "tI", "one entry per subgraph expected");
+  require(this->bI.size() == J, "bI", "one entry per subgraph expected");
+  require(this->yNeeded.size() == J, "yNeeded", "one entry per subgraph expected");
+  require(this->DI.size() == J, "DI", "one entry per subgraph expected");
+  for (size_t j = 0; j < J; ++j) {
+    const std::vector<int>& I = this->subgraphs[j];
+    const size_t k = I.size();
+    for (int v : I) require(v >= 1 && v <= n, "subgraphs", "vertex out of range");
+    require(this->yNeeded[j].size() == k * (k + 1) / 2, "yNeeded", "one flag per position pair");
+    const auto marked = std::count(this->yNeeded[j].begin(), this->yNeeded[j].end(), 1);
+    require(this->bI[j] == marked, "bI", "must count the marked pairs");
+    require(this->tI[j] >= 0 && this->DI[j].size() >= static_cast<size_t>(this->tI[j]), "DI",
+            "fewer coefficient vectors than tI");
+    for (int i = 0; i < this->tI[j]; ++i) {
+      require(this->DI[j][i].size() >= static_cast<size_t>(this->bI[j]), "DI",
+              "coefficient vector shorter than bI");
+    }
+  }
+
+  for (int v = 1; v <= n; ++v) {
+    constraintMatrices.push_back(thetaConstraint(n + 1, {0, v, v}, {v, 0, v}, {-0.5, -0.5, 1.0}));
+  }
+  // A loop (v, v) says nothing about a stable set; no bound model uses it.
+  for (const Edge& e : edges) {
+    if (e.vertex1 == e.vertex2) continue;
+    constraintMatrices.push_back(
+        thetaConstraint(n + 1, {e.vertex1, e.vertex2}, {e.vertex2, e.vertex1}, {0.5, 0.5}));
+  }
+  auto rows = std::make_shared<std::vector<int>>();
+  auto cols = std::make_shared<std::vector<int>>();
+  for (int r = 1; r <= n; ++r) {
+    for (int c = 1; c <= r; ++c) {
+      rows->push_back(r);
+      cols->push_back(c);
+    }
+  }
+  lowerRows = std::move(rows);
+  lowerCols = std::move(cols);
+}
+
+Oracle_SS::~Oracle_SS() = default;
+
+template <typename Visit>
+void Oracle_SS::forEachMarkedPair(Visit visit) const {
+  for (size_t j = 0; j < subgraphs.size(); ++j) {
+    const int k = static_cast<int>(subgraphs[j].size());
+    int pair = 0;
+    int t = 0;
+    for (int l = 0; l < k; ++l) {
+      bool firstOfRow = true;
+      for (int m = l; m < k; ++m, ++pair) {
+        if (yNeeded[j][pair] != 1) continue;
+        visit(j, l, m, t, firstOfRow);
+        firstOfRow = false;
+        ++t;
+      }
+    }
+  }
+}
+
+double Oracle_SS::stableSetPart(const std::vector<double>& y) const {
+  double value = 0.0;
+  int off = 0;
+  for (size_t j = 0; j < subgraphs.size(); ++j) {
+    double best = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < tI[j]; ++i) {
+      double product = 0.0;
+      for (int t = 0; t < bI[j]; ++t) product += DI[j][i][t] * y[off + t];
+      best = std::max(best, product);
+    }
+    value += std::max(kSmallestContribution, best);
+    off += bI[j];
+  }
+  return value;
+}
+
+int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
+                      std::vector<double>& subgradient, std::vector<double>& primalLower) {
+  if (y.size() != static_cast<size_t>(std::accumulate(bI.begin(), bI.end(), 0))) {
+    std::cerr << "[ERROR] Oracle: size of y and sum(bI) do not match! " << std::endl;
+    return -1;
+  }
+  stableSetValue = stableSetPart(y);
+
+  const int n = numVertices;
+  std::vector<int> offsets(subgraphs.size() + 1, 0);
+  for (size_t j = 0; j < subgraphs.size(); ++j) offsets[j + 1] = offsets[j] + bI[j];
+  std::vector<double> cost(static_cast<size_t>(n) * n, 0.0);
+  for (int v = 0; v < n; ++v) cost[v * n + v] = 1.0;
+  forEachMarkedPair([&](size_t j, int l, int m, int t, bool firstOfRow) {
+    const int a = subgraphs[j][l] - 1, b = subgraphs[j][m] - 1;
+    const double multiplier = y[offsets[j] + t];
+    cost[a * n + b] -= multiplier;
+    if (!firstOfRow) cost[b * n + a] -= multiplier;
+  });
+
+  conic::Model model;
+  auto X = model.variable(conic::Domain::inPSDCone(n + 1));
+  model.objective(
+      conic::ObjectiveSense::Maximize,
+      conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
+  model.constraint(X->index(0, 0), conic::Domain::equalsTo(1.0));
+  for (const auto& A : constraintMatrices) {
+    model.constraint(conic::Expr::dot(A, X), conic::Domain::equalsTo(0.0));
+  }
+  try {
+    model.solve();
+  } catch (const std::exception&) {
+    std::cerr << "mosek failed to solve SOC problem" << std::endl;
+    return -1;
+  }
+  const conic::SolutionStatus status = model.getPrimalSolutionStatus();
+  if (!conic::isSuccess(status)) {
+    ++counterBoundComputationFailed;
+    std::cerr << "Problem solution not optimal (Oracle)" << std::endl;
+    return -1;
+  }
+  sdpValue = model.primalObjValue();
+  if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
+
+  const std::vector<double> values = X->level();  // (n + 1) x (n + 1), row-major
+  auto entry = [&](int r, int c) { return values[static_cast<size_t>(r) * (n + 1) + c]; };
+  subgradient.clear();
+  forEachMarkedPair([&](size_t j, int l, int m, int, bool firstOfRow) {
+    const double x = entry(subgraphs[j][l], subgraphs[j][m]);
+    subgradient.push_back(firstOfRow ? -x : -2.0 * x);
+  });
+  primalLower.clear();
+  for (size_t i = 0; i < lowerRows->size(); ++i) {
+    primalLower.push_back(entry((*lowerRows)[i], (*lowerCols)[i]));
+  }
+  return 0;
+}

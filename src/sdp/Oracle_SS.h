@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "conic/Matrix.h"
+#include "graph/Graph.h"
+#include "graph/Structures.h"
+
+// Lagrangian dual function of the exact subgraph constraints: for multipliers
+// y on the chosen entries of every subgraph it evaluates the explicit
+// stable-set part and the theta-like semidefinite part with its subgradient
+// and primal matrix. Immutable after construction; copies share the constant
+// matrices and index arrays.
+class Oracle_SS {
+ public:
+  Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
+            std::vector<int> bI, std::vector<std::vector<int>> yNeeded,
+            std::vector<std::vector<std::vector<int>>> DI);
+  virtual ~Oracle_SS();
+
+  // 0 on success, -1 on any failure (message on standard error).
+  int oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
+             std::vector<double>& subgradient, std::vector<double>& primalLower);
+
+  int numVertices;
+  std::vector<Edge> edges;
+  std::vector<std::shared_ptr<conic::Matrix>> constraintMatrices;
+  std::vector<std::vector<int>> subgraphs;
+  std::vector<int> tI;
+  std::vector<int> bI;
+  std::vector<std::vector<int>> yNeeded;
+  std::vector<std::vector<std::vector<int>>> DI;
+  std::shared_ptr<const std::vector<int>> lowerRows;
+  std::shared_ptr<const std::vector<int>> lowerCols;
+
+ private:
+  double stableSetPart(const std::vector<double>& y) const;
+  // Calls visit(j, l, m, t, firstOfRow) for every marked pair (l, m) of every
+  // subgraph j, t counting the marked pairs of j from 0.
+  template <typename Visit>
+  void forEachMarkedPair(Visit visit) const;
+};
