@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "conic/Matrix.h"
+#include "sdp/BoundComputationExactSubgraph.h"
+
+// Upper bound of a node from the exact-subgraph relaxation, solved by the
+// proximal bundle method over random induced subgraphs; theta is tried first
+// and kept when it already prunes the node.
+class BoundComputationBundle : public BoundComputationExactSubgraph {
+ public:
+  // Returns the subgraph list (local numbers, positions in drawing order) for
+  // a node graph; lets a test fix the choice. The default is the random draw.
+  using SubgraphChooser = std::function<std::vector<std::vector<int>>(Graph*)>;
+
+  BoundComputationBundle();
+  ~BoundComputationBundle() override;
+
+  int getUpperBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm) override;
+
+  // chi_S chi_S^T of every stable set S (1-based positions), as k x k matrices.
+  std::vector<std::shared_ptr<conic::Matrix>> getAllStableSetMatrices(
+      std::vector<std::vector<int>>& stableSets, int k);
+  // Coefficient vector of every matrix over the marked pairs: the diagonal
+  // entry, or twice the off-diagonal entry.
+  std::vector<std::vector<int>> getMatrixD(int b, int k, std::vector<int>& yNeeded,
+                                           std::vector<std::shared_ptr<conic::Matrix>>& matrices);
+  // Marks every position pair of `subgraph` whose vertices are not adjacent
+  // (diagonal pairs included) and counts the marks in b.
+  void getbAndyNeeded(int& b, std::vector<int>& yNeeded, int* adjacencyTable,
+                      std::vector<int>& subgraph, int n);
+  using BoundComputationTheta::setVector;
+  // The diagonal of a packed lower triangle (rows 1..n) becomes solutionVector.
+  void setVector(std::vector<double> X, int n);
+
+  void setSubgraphChooser(SubgraphChooser chooser);
+
+ private:
+  // Subgraphs of params.subgraphCounts, drawn by shuffles of a Mersenne
+  // Twister seeded from the random device.
+  static std::vector<std::vector<int>> drawSubgraphs(int n);
+
+  SubgraphChooser subgraphChooser_;
+};

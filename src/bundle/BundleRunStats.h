@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+// What one run of the bundle iteration did, kept for benchmarks and tests.
+// Reading it never influences the method.
+struct BundleIterationRecord {
+  bool serious = false;
+  double weightBefore = 0.0;  // u given to the master (t = 1/u)
+  double weightAfter = 0.0;   // u after this iteration's weight control
+  int counterAfter = 0;       // weightCounter d after this iteration
+  double centerValue = 0.0;   // f at the centre before the step
+  double trialValue = 0.0;    // f at the trial point
+  double predictedDecrease = 0.0;
+  std::vector<double> alpha;  // bundle multipliers of this iteration's master solve
+  // The evaluation each bundle element came from (0: start point, W + 1:
+  // trial point of iteration W), in bundle order, after this iteration's
+  // update (unchanged when the update is skipped), and the centre's.
+  std::vector<int> bundleOrigins;
+  int centerOrigin = 0;
+};
+
+struct BundleRunStats {
+  int iterations = 0;  // master solves
+  int oracleCalls = 0;
+  double oracleSeconds = 0.0;  // wall time
+  double masterSeconds = 0.0;  // wall time
+  std::vector<BundleIterationRecord> records;
+};

@@ -1,0 +1,199 @@
+#include "bundle/bdl_dgr.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "bnb/Params.h"
+#include "bundle/WeightControl.h"
+#include "bundle/bundleElement.h"
+
+namespace {
+
+BundleRunStats lastRun;
+
+using Vec = std::vector<double>;
+
+double dot(const Vec& a, const Vec& b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// a + factor * b
+Vec axpy(const Vec& a, double factor, const Vec& b) {
+  Vec result(a);
+  for (size_t i = 0; i < result.size(); ++i) result[i] += factor * b[i];
+  return result;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Evaluation {
+  double stableSetValue = 0.0;
+  double sdpValue = 0.0;
+  Vec subgradient;
+  Vec primal;
+  double value() const { return sdpValue + stableSetValue; }
+};
+
+int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status =
+      oracle.oracle(y, result.stableSetValue, result.sdpValue, result.subgradient, result.primal);
+  lastRun.oracleSeconds += secondsSince(start);
+  ++lastRun.oracleCalls;
+  return status;
+}
+
+// Value at y of the cut of `element`: h(point) + <y - point, subgradient>.
+double cutValue(const bundleElement& element, const Vec& y) {
+  return element.value + dot(axpy(y, -1.0, element.point), element.subgradient);
+}
+
+// Y of the weight interpolation: f_C - h_C - <a_E, centre>, where the
+// aggregate of the explicit part a_E = u (centre - trial) - sum_j alpha_j G_j
+// equals the master's D lambda.
+double explicitPartGap(double fC, double hC, double u, const Vec& center, const Vec& trial,
+                       const std::vector<Vec>& G, const Vec& alpha) {
+  Vec aE = axpy(center, -1.0, trial);
+  for (double& entry : aE) entry *= u;
+  for (size_t j = 0; j < G.size(); ++j) aE = axpy(aE, -alpha[j], G[j]);
+  return fC - hC - dot(aE, center);
+}
+
+Vec aggregatePrimalOf(const std::vector<bundleElement>& bundle, const Vec& alpha) {
+  Vec aggregate(bundle.front().primal.size(), 0.0);
+  for (size_t j = 0; j < bundle.size(); ++j)
+    aggregate = axpy(aggregate, alpha[j], bundle[j].primal);
+  return aggregate;
+}
+
+// Drops the non-centre entries whose multiplier is below 0.01, then puts the
+// new entry in front of the centre's (null step) or after it (serious step).
+template <typename T>
+void updateBundle(std::vector<T>& list, const Vec& alpha, T entry, bool serious) {
+  std::vector<T> kept;
+  for (size_t j = 0; j + 1 < list.size(); ++j) {
+    if (!(alpha[j] < 0.01)) kept.push_back(std::move(list[j]));
+  }
+  if (serious) {
+    kept.push_back(std::move(list.back()));
+    kept.push_back(std::move(entry));
+  } else {
+    kept.push_back(std::move(entry));
+    kept.push_back(std::move(list.back()));
+  }
+  list = std::move(kept);
+}
+
+}  // namespace
+
+bdl_dgr::bdl_dgr() = default;
+
+bdl_dgr::~bdl_dgr() = default;
+
+const BundleRunStats& bdl_dgr::lastRunStats() { return lastRun; }
+
+int bdl_dgr::bundle_for_exact_subgraph_constraints(
+    Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint, double u,
+    std::string problemType, double lowerBound, double& bound, std::vector<double>& finalCenter,
+    std::vector<double>& centerSubgradient, std::vector<double>& aggregatePrimal) {
+  lastRun = BundleRunStats{};
+  if (problemType == "MC") {
+    std::cerr << "MC not implemented" << std::endl;
+    return -1;
+  }
+  if (!(u > 0.0) || !std::isfinite(u)) {
+    throw std::invalid_argument("u: the initial weight must be positive and finite");
+  }
+  const double mL = params.bundleSeriousStepFactor;
+  const double eps = params.bundleTolerance;
+  const int maxIterations = params.bundleMaxIterations;
+
+  Evaluation start;
+  if (evaluate(oracle, startPoint, start) == -1) return -1;
+  Vec center = startPoint;
+  Vec centerGradient = start.subgradient;
+  double fC = start.value();
+  std::vector<bundleElement> bundle{
+      bundleElement(startPoint, start.sdpValue, start.subgradient, start.primal)};
+  std::vector<int> origins{0};
+  int centerOrigin = 0;
+  // Without a master solve the start point's element carries the whole weight.
+  Vec alpha{1.0};
+  WeightControl weight(u);
+
+  for (int W = 0; W < maxIterations; ++W) {
+    const double hC = bundle.back().value;
+    Vec V;
+    std::vector<Vec> G;
+    for (const bundleElement& element : bundle) {
+      V.push_back(hC - cutValue(element, center));
+      G.push_back(element.subgradient);
+    }
+    Vec trial;
+    double solveSeconds = 0.0;
+    const auto masterStart = std::chrono::steady_clock::now();
+    const int masterStatus =
+        master.get_new_trial_point(center, G, V, 1.0 / weight.u, trial, alpha, solveSeconds);
+    lastRun.masterSeconds += secondsSince(masterStart);
+    if (masterStatus == -1) return -1;
+    ++lastRun.iterations;
+
+    Evaluation next;
+    if (evaluate(oracle, trial, next) == -1) return -1;
+    double hModel = -std::numeric_limits<double>::infinity();
+    for (const bundleElement& element : bundle) hModel = std::max(hModel, cutValue(element, trial));
+    const double v = fC - (next.stableSetValue + hModel);
+    const double fPlus = next.value();
+    const double delta = fC - fPlus;
+    const bool serious = !(delta < mL * v);
+
+    BundleIterationRecord record;
+    record.serious = serious;
+    record.weightBefore = weight.u;
+    record.centerValue = fC;
+    record.trialValue = fPlus;
+    record.predictedDecrease = v;
+    record.alpha = alpha;
+
+    if (serious) {
+      weight.seriousStep(fPlus, fC, v);
+      center = trial;
+      centerGradient = next.subgradient;
+      fC = fPlus;
+      centerOrigin = W + 1;
+    } else {
+      const double Y = explicitPartGap(fC, hC, weight.u, center, trial, G, alpha);
+      const Vec w = axpy(trial, -1.0, center);
+      const double e = hC - next.sdpValue + dot(next.subgradient, w);
+      weight.nullStep(Y, delta, v, w, e);
+    }
+    record.weightAfter = weight.u;
+    record.counterAfter = weight.weightCounter;
+
+    const bool stop = eps >= v || 1.0 > (1e-5 - lowerBound) + fC;
+    if (!stop && W < maxIterations - 1) {
+      updateBundle(bundle, alpha,
+                   bundleElement(trial, next.sdpValue, next.subgradient, next.primal), serious);
+      updateBundle(origins, alpha, W + 1, serious);
+    }
+    record.bundleOrigins = origins;
+    record.centerOrigin = centerOrigin;
+    lastRun.records.push_back(std::move(record));
+    if (stop) break;
+  }
+
+  finalCenter = center;
+  bound = fC;
+  centerSubgradient = centerGradient;
+  aggregatePrimal = aggregatePrimalOf(bundle, alpha);
+  return 0;
+}

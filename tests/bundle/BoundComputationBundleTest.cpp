@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bnb/DriverGlobals.h"
+#include "bnb/Params.h"
+#include "bundle/BoundComputationBundle.h"
+#include "bundle/SubgraphEncoding.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/Matrix.h"
+#include "conic/Model.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+class BundleBound : public testing::Test {
+ protected:
+  void SetUp() override {
+    read_params();
+    g_lowerBound = 0;
+  }
+
+  static double theta(Graph graph) {
+    BoundComputationTheta thetaBound;
+    double value = -1.0;
+    int branchVar = -1;
+    EXPECT_EQ(thetaBound.getUpperBound(&graph, value, branchVar, 0), 0);
+    return value;
+  }
+};
+
+// The relaxation the bundle method solves through its dual, stated directly:
+// theta with X_I in the convex hull of the stable-set matrices chi chi^T of
+// each given subgraph I.
+double exactSubgraphSdp(const Graph& graph, const std::vector<std::vector<int>>& subgraphs) {
+  const int n = graph.numVertices;
+  conic::Model model;
+  auto X = model.variable(conic::Domain::inPSDCone(n + 1));
+  std::vector<int> diagonal;
+  for (int v = 1; v <= n; ++v) diagonal.push_back(v);
+  model.objective(conic::ObjectiveSense::Maximize, conic::Expr::sum(X->pick(diagonal, diagonal)));
+  model.constraint(X->index(0, 0), conic::Domain::equalsTo(1.0));
+  for (int v = 1; v <= n; ++v) {
+    model.constraint(conic::Expr::sub(X->index(v, v), X->index(0, v)),
+                     conic::Domain::equalsTo(0.0));
+  }
+  for (const Edge& e : graph.edges) {
+    model.constraint(X->index(e.vertex1, e.vertex2), conic::Domain::equalsTo(0.0));
+  }
+  for (const std::vector<int>& I : subgraphs) {
+    const int k = static_cast<int>(I.size());
+    std::vector<std::vector<int>> stableSets;
+    for (int mask = 0; mask < (1 << k); ++mask) {
+      std::vector<int> members;
+      bool stable = true;
+      for (int a = 0; a < k; ++a) {
+        if (!(mask >> a & 1)) continue;
+        for (int c : members) {
+          for (const Edge& e : graph.edges) {
+            stable &= !((e.vertex1 == I[a] && e.vertex2 == I[c]) ||
+                        (e.vertex2 == I[a] && e.vertex1 == I[c]));
+          }
+        }
+        members.push_back(a);
+      }
+      if (stable) stableSets.push_back(members);
+    }
+    auto lambda =
+        model.variable(static_cast<int>(stableSets.size()), conic::Domain::greaterThan(0.0));
+    model.constraint(conic::Expr::sum(lambda), conic::Domain::equalsTo(1.0));
+    for (int a = 0; a < k; ++a) {
+      for (int c = a; c < k; ++c) {
+        std::vector<int> columns;
+        for (size_t s = 0; s < stableSets.size(); ++s) {
+          const auto& set = stableSets[s];
+          if (std::count(set.begin(), set.end(), a) && std::count(set.begin(), set.end(), c)) {
+            columns.push_back(static_cast<int>(s));
+          }
+        }
+        auto entry = X->index(I[a], I[c]);
+        model.constraint(columns.empty()
+                             ? std::shared_ptr<conic::Expression>(entry)
+                             : conic::Expr::sub(conic::Expr::sum(lambda->pick(columns)), entry),
+                         conic::Domain::equalsTo(0.0));
+      }
+    }
+  }
+  model.solve();
+  EXPECT_TRUE(conic::isSuccess(model.getPrimalSolutionStatus()));
+  return model.primalObjValue();
+}
+
+struct EncodingCase {
+  std::string name;
+  int numVertices;
+  std::vector<Edge> edges;
+  int b;
+  int t;
+};
+
+// The multipliers and stable sets of a 3-vertex subgraph (1, 2, 3) in the
+// three shapes that matter: edgeless, clique, and a path whose ends meet.
+TEST_F(BundleBound, SubgraphEncodingCountsMultipliersAndStableSets) {
+  const std::vector<EncodingCase> cases = {
+      {"edgeless", 3, {}, 6, 8},
+      {"clique", 3, fixtures::completeEdges(3), 3, 4},
+      {"path with loop", 4, {{1, 2}, {2, 3}, {2, 2}, {3, 4}}, 4, 5},
+  };
+  for (const EncodingCase& c : cases) {
+    Graph graph = fixtures::makeGraph(c.numVertices, c.edges);
+    const bundletest::SubgraphEncoding e = bundletest::encode(graph, {{1, 2, 3}});
+    EXPECT_EQ(e.bI[0], c.b) << c.name;
+    EXPECT_EQ(e.tI[0], c.t) << c.name;
+    ASSERT_EQ(e.DI[0].size(), static_cast<size_t>(c.t)) << c.name;
+    for (const auto& d : e.DI[0]) EXPECT_EQ(d.size(), static_cast<size_t>(c.b)) << c.name;
+  }
+  // Path 1-2-3: pairs 00 02 11 22 carry multipliers; the stable sets in
+  // enumeration order are {}, {3}, {2}, {1}, {3, 1}.
+  Graph path = fixtures::path(3);
+  const bundletest::SubgraphEncoding e = bundletest::encode(path, {{1, 2, 3}});
+  EXPECT_EQ(e.yNeeded[0], (std::vector<int>{1, 0, 1, 1, 0, 1}));
+  EXPECT_EQ(e.DI[0], (std::vector<std::vector<int>>{
+                         {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 2, 0, 1}}));
+}
+
+TEST_F(BundleBound, PackedDiagonalBecomesTheSolutionVector) {
+  BoundComputationBundle bundle;
+  bundle.setVector(Vec{1.0, 9.0, 2.0, 9.0, 9.0, 3.0}, 3);
+  EXPECT_EQ(bundle.solutionVector, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_TRUE(bundle.vectorIsSet);
+}
+
+struct FixtureCase {
+  std::string name;
+  Graph graph;
+  int alpha;
+};
+
+// Between alpha and theta on the standard fixtures, with the random choice.
+TEST_F(BundleBound, BoundLiesBetweenAlphaAndTheta) {
+  const std::vector<FixtureCase> cases = {
+      {"C5", fixtures::cycle(5), 2},
+      {"C7", fixtures::cycle(7), 3},
+      {"Petersen", fixtures::petersen(), 4},
+      {"G(12, 0.3)", fixtures::randomGraph(12, 0.3, 4), 0},
+  };
+  params.subgraphCounts = {{3, 20}, {4, 20}, {5, 20}};
+  for (FixtureCase c : cases) {
+    const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
+    const double thetaValue = theta(c.graph);
+    BoundComputationBundle bundle;
+    double bound = 1e9;
+    int branchVar = -1;
+    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    EXPECT_GE(bound, alpha - 1e-6) << c.name;
+    EXPECT_LE(bound, thetaValue + 1e-6) << c.name;
+    EXPECT_GE(branchVar, 1) << c.name;
+    EXPECT_LE(branchVar, c.graph.numVertices) << c.name;
+    EXPECT_EQ(bundle.solutionVector.size(), static_cast<size_t>(c.graph.numVertices)) << c.name;
+    EXPECT_TRUE(bundle.vectorIsSet) << c.name;
+  }
+}
+
+// Every 6-vertex subset of C7 is a 6-path whose exact constraint cuts
+// theta(C7) = 3.3177 down (the exact-subgraph SDP's own fixture); the
+// bundle bound over random draws of them lies strictly below theta too.
+TEST_F(BundleBound, StrictlyBelowThetaOnC7WithSixVertexSubgraphs) {
+  Graph graph = fixtures::cycle(7);
+  params.subgraphCounts = {{6, 60}};
+  BoundComputationBundle bundle;
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0), 0);
+  EXPECT_LT(bound, theta(fixtures::cycle(7)) - 1e-3);
+  EXPECT_GE(bound, 3.0 - 1e-6);
+}
+
+// Weak duality: f at any centre bounds the relaxation it dualises, so the
+// bundle bound for fixed subgraphs is never below that SDP's value.
+TEST_F(BundleBound, BoundIsAtLeastTheExactSubgraphSdpOfTheSameSubgraphs) {
+  struct Case {
+    std::string name;
+    Graph graph;
+    std::vector<std::vector<int>> subgraphs;
+  };
+  const std::vector<Case> cases = {
+      {"C7 triples and a 5-path",
+       fixtures::cycle(7),
+       {{1, 3, 5}, {2, 4, 6}, {7, 1, 2}, {1, 2, 3, 4, 5}}},
+      {"G(10, 0.5)", fixtures::randomGraph(10, 0.5, 1), bundletest::firstSubsets(10, 4, 60)},
+  };
+  for (Case c : cases) {
+    const double sdp = exactSubgraphSdp(c.graph, c.subgraphs);
+    BoundComputationBundle bundle;
+    bundle.setSubgraphChooser([&](Graph*) { return c.subgraphs; });
+    double bound = 0.0;
+    int branchVar = 0;
+    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    EXPECT_GE(bound, sdp - 1e-6) << c.name;
+    EXPECT_LE(bound, theta(c.graph) + 1e-6) << c.name;
+  }
+}
+
+TEST_F(BundleBound, ThetaThatPrunesIsKeptWithoutBundle) {
+  Graph graph = fixtures::cycle(7);
+  BoundComputationBundle bundle;
+  bool chooserCalled = false;
+  bundle.setSubgraphChooser([&](Graph*) {
+    chooserCalled = true;
+    return std::vector<std::vector<int>>{{1, 2, 3}};
+  });
+  g_lowerBound = 5;
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 1), 0);
+  EXPECT_FALSE(chooserCalled);
+  EXPECT_NEAR(bound, theta(fixtures::cycle(7)), 1e-9);
+  EXPECT_TRUE(bundle.vectorIsSet);
+}
+
+TEST_F(BundleBound, TinyGraphsGetTheVertexCountAndARandomBranchingVertex) {
+  for (int n = 0; n <= 3; ++n) {
+    Graph graph = fixtures::path(n);
+    BoundComputationBundle bundle;
+    double bound = -1.0;
+    int branchVar = -1;
+    ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0), 0) << n;
+    if (n == 0) {
+      EXPECT_EQ(branchVar, 0);
+      continue;
+    }
+    EXPECT_EQ(bound, static_cast<double>(n));
+    EXPECT_GE(branchVar, 1);
+    EXPECT_LE(branchVar, n);
+    EXPECT_FALSE(bundle.vectorIsSet);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bnb/Params.h"
+#include "bundle/SubgraphEncoding.h"
+#include "bundle/bdl_dgr.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+// A real oracle and master over the 3-subsets of a small graph, and the
+// outputs of one run.
+class BundleIteration : public testing::Test {
+ protected:
+  void SetUp() override { read_params(); }
+
+  void prepare(Graph g, int numSubgraphs) {
+    graph = g;
+    encoding =
+        bundletest::encode(graph, bundletest::firstSubsets(graph.numVertices, 3, numSubgraphs));
+  }
+
+  int run(double u, const std::string& problemType = "SS", double lowerBound = 0.0) {
+    Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
+                     encoding.DI);
+    bdl_master_dual_soc_rotated master(encoding.tI, encoding.bI, encoding.DI);
+    Vec start(encoding.sumB(), 0.0);
+    return bdl_dgr::bundle_for_exact_subgraph_constraints(
+        oracle, master, start, u, problemType, lowerBound, bound, center, gradient, primal);
+  }
+
+  const BundleRunStats& stats() const { return bdl_dgr::lastRunStats(); }
+
+  Graph graph;
+  bundletest::SubgraphEncoding encoding;
+  double bound = -1.0;
+  Vec center{-1.0}, gradient{-1.0}, primal{-1.0};
+};
+
+TEST_F(BundleIteration, MaxCutIsRefusedBeforeAnyOracleCall) {
+  prepare(fixtures::cycle(7), 4);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(1.0, "MC"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MC not implemented\n");
+  EXPECT_EQ(stats().oracleCalls, 0);
+  EXPECT_EQ(bound, -1.0);
+  EXPECT_EQ(center, Vec{-1.0});
+  EXPECT_EQ(primal, Vec{-1.0});
+}
+
+TEST_F(BundleIteration, WithoutIterationsTheStartPointCarriesTheBound) {
+  prepare(fixtures::cycle(7), 4);
+  params.bundleMaxIterations = 0;
+  ASSERT_EQ(run(1.0, "any type but MC"), 0);
+  EXPECT_EQ(stats().oracleCalls, 1);
+  EXPECT_EQ(stats().iterations, 0);
+
+  Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
+                   encoding.DI);
+  double stableSetValue = 0.0, sdpValue = 0.0;
+  Vec subgradient, startPrimal;
+  ASSERT_EQ(
+      oracle.oracle(Vec(encoding.sumB(), 0.0), stableSetValue, sdpValue, subgradient, startPrimal),
+      0);
+  EXPECT_NEAR(bound, sdpValue + stableSetValue, 1e-7);
+  EXPECT_EQ(center, Vec(encoding.sumB(), 0.0));
+  ASSERT_EQ(primal.size(), startPrimal.size());
+  for (size_t i = 0; i < primal.size(); ++i) EXPECT_NEAR(primal[i], startPrimal[i], 1e-6);
+  ASSERT_EQ(gradient.size(), subgradient.size());
+}
+
+TEST_F(BundleIteration, TheStartValueIsNeverComparedWithTheLowerBound) {
+  prepare(fixtures::cycle(7), 4);
+  ASSERT_EQ(run(1.0, "SS", 1e9), 0);
+  EXPECT_EQ(stats().iterations, 1);
+  EXPECT_EQ(stats().oracleCalls, 2);
+}
+
+// The trace of a run checked against the bundle's rules: the centre's element
+// is never dropped and stays last, the size never exceeds the iteration
+// limit, and the weight stays positive and finite.
+TEST_F(BundleIteration, BundleKeepsTheCentreAndRespectsTheIterationLimit) {
+  prepare(fixtures::cycle(7), 20);
+  params.bundleMaxIterations = 8;
+  ASSERT_EQ(run(0.5), 0);
+  const auto& records = stats().records;
+  ASSERT_FALSE(records.empty());
+  EXPECT_LE(records.size(), 8u);
+  std::vector<int> previous{0};
+  int previousCentre = 0;
+  for (size_t W = 0; W < records.size(); ++W) {
+    const BundleIterationRecord& r = records[W];
+    EXPECT_EQ(r.alpha.size(), previous.size()) << W;
+    EXPECT_LE(r.bundleOrigins.size(), 8u);
+    EXPECT_TRUE(std::isfinite(r.weightAfter) && r.weightAfter > 0.0) << W;
+    EXPECT_NE(std::find(r.bundleOrigins.begin(), r.bundleOrigins.end(), previousCentre),
+              r.bundleOrigins.end())
+        << "centre of iteration " << W << " dropped";
+    if (W + 1 < records.size()) {
+      EXPECT_EQ(r.bundleOrigins.back(), r.centerOrigin) << W;
+    }
+    previous = r.bundleOrigins;
+    previousCentre = r.centerOrigin;
+  }
+  EXPECT_EQ(stats().oracleCalls, stats().iterations + 1);
+  const auto serious = std::count_if(records.begin(), records.end(),
+                                     [](const BundleIterationRecord& r) { return r.serious; });
+  EXPECT_GT(serious, 0);
+  EXPECT_LT(serious, static_cast<long>(records.size()));
+}
+
+// With a heavy weight the first steps are short and serious. The first one
+// leaves u alone (d is still 0); each later one with sufficient decrease,
+// before any null step, lowers it tenfold since uInterp is still 0.
+TEST_F(BundleIteration, SeriousStepsBeforeAnyNullStepLowerTheWeightTenfold) {
+  prepare(fixtures::cycle(7), 8);
+  params.bundleMaxIterations = 5;
+  params.bundleTolerance = 0.0;
+  ASSERT_EQ(run(200.0), 0);
+  const auto& records = stats().records;
+  ASSERT_GE(records.size(), 2u);
+  ASSERT_TRUE(records[0].serious);
+  EXPECT_EQ(records[0].weightAfter, records[0].weightBefore);
+  EXPECT_EQ(records[0].counterAfter, 1);
+  int lowered = 0;
+  for (size_t W = 1; W < records.size() && records[W].serious; ++W) {
+    const BundleIterationRecord& r = records[W];
+    if (r.trialValue <= r.centerValue - 0.5 * r.predictedDecrease) {
+      EXPECT_DOUBLE_EQ(r.weightAfter, 0.1 * r.weightBefore) << W;
+      ++lowered;
+    }
+  }
+  EXPECT_GT(lowered, 0);
+}
+
+}  // namespace
