@@ -227,11 +227,11 @@ TEST_P(MasterAgainstReference, TrialPointMultipliersAndObjectiveMatchProjectedGr
   EXPECT_NEAR(std::accumulate(alpha.begin(), alpha.end(), 0.0), 1.0, 1e-6);
   for (size_t j = 0; j < alpha.size(); ++j) {
     EXPECT_GE(alpha[j], -1e-6);
-    EXPECT_NEAR(alpha[j], reference.alpha[j], 1e-3) << "alpha " << j;
+    EXPECT_NEAR(alpha[j], reference.alpha[j], 1e-4) << "alpha " << j;
   }
   const Vec expectedPoint = qp.trialPoint(reference.alpha, reference.dLambda);
   for (size_t i = 0; i < newPoint.size(); ++i) {
-    EXPECT_NEAR(newPoint[i], expectedPoint[i], 1e-3 * std::max(1.0, qp.t)) << "entry " << i;
+    EXPECT_NEAR(newPoint[i], expectedPoint[i], 1e-4 * std::max(1.0, qp.t)) << "entry " << i;
   }
   // The objective at the master's own solution: D lambda follows from the
   // trial point and alpha.
