@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kInstance[] = "G_100_015_1.dat";
+constexpr char kBundle[] = "using bundle method";
 constexpr char kTrivial[] = "using trivial bounds";
 
 // A fresh folder holding `contents` as the pilot's instance file (or no such
@@ -146,6 +147,12 @@ TEST_P(PilotSolves, ReportsAMaximumStableSet) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(BundleBound, PilotSolves,
+                         testing::Values(SolveCase{TARNWICK_PILOT, kBundle, 2, 18, 0.3, 7, true},
+                                         SolveCase{TARNWICK_PILOT, kBundle, 4, 22, 0.25, 11,
+                                                   false}),
+                         caseName);
+
 // The trivial bounds grow trees of hundreds of nodes, so the grants and
 // handoffs run many times. The first branching finds every other worker idle,
 // and with that many nodes every worker is granted some.
@@ -158,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A worker that started its root search from a stable set of size 1 would
 // report that size for a graph without vertices.
 TEST(PilotSolvesEmptyGraph, ReportsValueZeroAndAnEmptyVector) {
-  const runner::Result run = runPilot(TARNWICK_TRIVIAL_PILOT, 2, folderWithInstance("0 0\n"), 60);
+  const runner::Result run = runPilot(TARNWICK_PILOT, 2, folderWithInstance("0 0\n"), 60);
   ASSERT_FALSE(run.timedOut);
   ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
   const Report report = parseReport(run.out);
@@ -181,7 +188,7 @@ class PilotRefuses : public testing::TestWithParam<RefusalCase> {};
 TEST_P(PilotRefuses, EveryRankEndsWithStatusOneAndRankZeroSaysWhy) {
   const RefusalCase& c = GetParam();
   const runner::Result run =
-      runPilot(TARNWICK_TRIVIAL_PILOT, c.processes, folderWithInstance(c.instance), 60);
+      runPilot(TARNWICK_PILOT, c.processes, folderWithInstance(c.instance), 60);
   ASSERT_FALSE(run.timedOut) << run.out;
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
   EXPECT_EQ(runner::occurrences(c.onStandardError ? run.err : run.out, c.message + "\n"), 1)
