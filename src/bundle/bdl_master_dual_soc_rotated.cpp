@@ -87,6 +87,65 @@ bool bdl_master_dual_soc_rotated::listsConsistent() const {
   return true;
 }
 
+std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::bundleColumns(
+    const std::vector<std::vector<double>>& subgradients) const {
+  const int m = static_cast<int>(subgradients.size());
+  const int p = numSubgraphs;
+  Triplets columns;
+  for (int j = 0; j < m; ++j) columns.add(0, j, 1.0);
+  for (int j = 0; j < m; ++j) {
+    for (int i = 0; i < sumB; ++i) columns.add(2 * p + 1 + i, j, subgradients[j][i]);
+  }
+  return conic::Matrix::sparse(sumB + 2 * p + 1, m, columns.rows, columns.cols, columns.values);
+}
+
+std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::objectiveRow(
+    const std::vector<double>& center, const std::vector<double>& linearizationErrors,
+    double t) const {
+  const int m = static_cast<int>(linearizationErrors.size());
+  const int p = numSubgraphs;
+  Triplets cost;
+  for (int j = 0; j < m; ++j) cost.add(0, j, linearizationErrors[j]);
+  int column = m;
+  int off = 0;
+  for (int K = 0; K < p; ++K) {
+    for (int s = 0; s < tI[K]; ++s, ++column) {
+      double product = 0.0;
+      for (int e = 0; e < bI[K]; ++e) product += DI[K][s][e] * center[off + e];
+      cost.add(0, column, -product);
+    }
+    off += bI[K];
+  }
+  int block = m + sumT;
+  for (int K = 0; K < p; ++K) {
+    cost.add(0, block + 1, 0.5 * t);
+    block += bI[K] + 2;
+  }
+  return conic::Matrix::sparse(1, m + sumT + 2 * p + sumB, cost.rows, cost.cols, cost.values);
+}
+
+std::vector<double> bdl_master_dual_soc_rotated::trialPoint(
+    const std::vector<double>& center, const std::vector<std::vector<double>>& subgradients,
+    const std::vector<double>& alpha, const std::vector<double>& lambda, double t) const {
+  std::vector<double> g(sumB, 0.0);
+  for (size_t j = 0; j < subgradients.size(); ++j) {
+    for (int i = 0; i < sumB; ++i) g[i] += alpha[j] * subgradients[j][i];
+  }
+  std::vector<double> point;
+  int lambdaOffset = 0;
+  int off = 0;
+  for (int K = 0; K < numSubgraphs; ++K) {
+    for (int e = 0; e < bI[K]; ++e) {
+      double dLambda = 0.0;
+      for (int s = 0; s < tI[K]; ++s) dLambda += lambda[lambdaOffset + s] * DI[K][s][e];
+      point.push_back(center[off + e] - t * (g[off + e] + dLambda));
+    }
+    lambdaOffset += tI[K];
+    off += bI[K];
+  }
+  return point;
+}
+
 int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center,
                                                      std::vector<std::vector<double>>& subgradients,
                                                      std::vector<double>& linearizationErrors,
@@ -110,46 +169,20 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
   for (const std::vector<double>& g : subgradients) requireSize(g.size(), sumB, "subgradients");
   if (!(t > 0.0) || !std::isfinite(t)) throw std::invalid_argument("t: must be positive");
 
-  const int rows = sumB + 2 * p + 1;
   const int size = m + sumT + 2 * p + sumB;
-  Triplets bundleColumns;
-  for (int j = 0; j < m; ++j) bundleColumns.add(0, j, 1.0);
-  for (int j = 0; j < m; ++j) {
-    for (int i = 0; i < sumB; ++i) bundleColumns.add(2 * p + 1 + i, j, subgradients[j][i]);
-  }
-  Triplets cost;
-  for (int j = 0; j < m; ++j) cost.add(0, j, linearizationErrors[j]);
-  int column = m;
-  int off = 0;
-  for (int K = 0; K < p; ++K) {
-    for (int s = 0; s < tI[K]; ++s, ++column) {
-      double product = 0.0;
-      for (int e = 0; e < bI[K]; ++e) product += DI[K][s][e] * center[off + e];
-      cost.add(0, column, -product);
-    }
-    off += bI[K];
-  }
-  int block = m + sumT;
-  for (int K = 0; K < p; ++K) {
-    cost.add(0, block + 1, 0.5 * t);
-    block += bI[K] + 2;
-  }
-  auto B =
-      conic::Matrix::sparse(rows, m, bundleColumns.rows, bundleColumns.cols, bundleColumns.values);
-  auto c = conic::Matrix::sparse(1, size, cost.rows, cost.cols, cost.values);
-
   conic::Model model;
   auto x = model.variable(size);
-  model.objective(conic::ObjectiveSense::Minimize, conic::Expr::dot(c, x));
+  model.objective(conic::ObjectiveSense::Minimize,
+                  conic::Expr::dot(objectiveRow(center, linearizationErrors, t), x));
   model.constraint(x->slice(0, m + sumT), conic::Domain::greaterThan(0.0));
-  block = m + sumT;
+  int block = m + sumT;
   for (int K = 0; K < p; ++K) {
     model.constraint(x->slice(block, block + bI[K] + 2), conic::Domain::inRotatedQCone());
     block += bI[K] + 2;
   }
-  model.constraint(
-      conic::Expr::add(conic::Expr::mul(B, x->slice(0, m)), conic::Expr::mul(A, x->slice(m, size))),
-      conic::Domain::equalsTo(*rhs));
+  model.constraint(conic::Expr::add(conic::Expr::mul(bundleColumns(subgradients), x->slice(0, m)),
+                                    conic::Expr::mul(A, x->slice(m, size))),
+                   conic::Domain::equalsTo(*rhs));
 
   const std::clock_t start = std::clock();
   try {
@@ -169,24 +202,7 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
     std::cerr << "Problem solution not optimal (Oracle)" << std::endl;
     return -1;
   }
-
-  newPoint.clear();
   alpha = x->slice(0, m)->level();
-  const std::vector<double> lambda = x->slice(m, m + sumT)->level();
-  std::vector<double> g(sumB, 0.0);
-  for (int j = 0; j < m; ++j) {
-    for (int i = 0; i < sumB; ++i) g[i] += alpha[j] * subgradients[j][i];
-  }
-  int lambdaOffset = 0;
-  off = 0;
-  for (int K = 0; K < p; ++K) {
-    for (int e = 0; e < bI[K]; ++e) {
-      double dLambda = 0.0;
-      for (int s = 0; s < tI[K]; ++s) dLambda += lambda[lambdaOffset + s] * DI[K][s][e];
-      newPoint.push_back(center[off + e] - t * (g[off + e] + dLambda));
-    }
-    lambdaOffset += tI[K];
-    off += bI[K];
-  }
+  newPoint = trialPoint(center, subgradients, alpha, x->slice(m, m + sumT)->level(), t);
   return 0;
 }

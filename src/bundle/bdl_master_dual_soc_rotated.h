@@ -39,4 +39,16 @@ class bdl_master_dual_soc_rotated {
  private:
   // True when every subgraph has tI[K] coefficient vectors of length bI[K].
   bool listsConsistent() const;
+  // Columns of the bundle multipliers: the simplex row and the subgradients.
+  std::shared_ptr<conic::Matrix> bundleColumns(
+      const std::vector<std::vector<double>>& subgradients) const;
+  // V at alpha, -<D_K[s], centre_K> at lambda, t/2 at every sigma.
+  std::shared_ptr<conic::Matrix> objectiveRow(const std::vector<double>& center,
+                                              const std::vector<double>& linearizationErrors,
+                                              double t) const;
+  // centre - t (sum_j alpha_j G_j + D lambda)
+  std::vector<double> trialPoint(const std::vector<double>& center,
+                                 const std::vector<std::vector<double>>& subgradients,
+                                 const std::vector<double>& alpha,
+                                 const std::vector<double>& lambda, double t) const;
 };

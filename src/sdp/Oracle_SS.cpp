@@ -1,7 +1,6 @@
 #include "sdp/Oracle_SS.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <iostream>
 #include <limits>
 #include <numeric>
