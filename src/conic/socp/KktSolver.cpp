@@ -4,17 +4,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "conic/socp/DenseLdl.h"
+
 namespace conic {
 
 namespace {
 
 using Kind = ConeProduct::Kind;
 using InnerIterator = Eigen::SparseMatrix<double>::InnerIterator;
+using DenseMap = Eigen::Map<Eigen::MatrixXd>;
+using ConstDenseMap = Eigen::Map<const Eigen::MatrixXd>;
 
 constexpr int kMinDenseEntries = 32;
 constexpr double kFirstDelta = 1e-9;
 constexpr double kLastDelta = 1e-5;
 constexpr int kRefinementSteps = 6;
+// Components up to this many nodes are factored as dense matrices: cheaper
+// than sparse bookkeeping for the small, nearly full blocks of one cone.
+constexpr int kMaxDenseComponent = 100;
 
 int automaticThreshold(int numRows) {
   return std::max(kMinDenseEntries, static_cast<int>(10.0 * std::sqrt(numRows)));
@@ -26,9 +33,9 @@ KktSolver::KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& co
                      int denseThreshold)
     : A_(A), numRows_(A.rows()), numCols_(A.cols()), normalHinv_(Eigen::VectorXd::Zero(A.cols())) {
   classifyColumns(cones, denseThreshold < 0 ? automaticThreshold(numRows_) : denseThreshold);
-  buildMatrix();
-  ldlt_.analyzePattern(matrix_);
-  regularization_.resize(matrix_.rows());
+  arrange();
+  buildSparseBlock();
+  buildSlots();
 }
 
 void KktSolver::classifyColumns(const ConeProduct& cones, int denseThreshold) {
@@ -39,17 +46,15 @@ void KktSolver::classifyColumns(const ConeProduct& cones, int denseThreshold) {
           {static_cast<int>(k), static_cast<int>(augmented_.size()), block.size});
     }
     for (int col = block.offset; col < block.offset + block.size; ++col) {
-      const bool dense = A_.col(col).nonZeros() > denseThreshold;
-      if (block.kind == Kind::SecondOrder) {
-        augmented_.push_back(col);
-        augmentedKind_.push_back(NodeKind::SecondOrder);
-      } else if (block.kind == Kind::Free || dense) {
-        augmented_.push_back(col);
-        augmentedKind_.push_back(dense ? NodeKind::Dense : NodeKind::Free);
-        numDense_ += dense ? 1 : 0;
-      } else {
+      const bool dense = block.kind != Kind::SecondOrder && A_.col(col).nonZeros() > denseThreshold;
+      if (block.kind == Kind::NonNegative && !dense) {
         normal_.push_back(col);
+        continue;
       }
+      augmented_.push_back(col);
+      augmentedCone_.push_back(block.kind);
+      augmentedDense_.push_back(dense);
+      numDense_ += dense ? 1 : 0;
     }
   }
 }
@@ -77,52 +82,23 @@ void KktSolver::forEachEntry(Visit visit) const {
   }
 }
 
-std::vector<int> KktSolver::eliminationOrder(
-    const std::vector<std::vector<int>>& neighbours) const {
-  const int numNodes = static_cast<int>(neighbours.size());
-  const int numAugmented = static_cast<int>(augmented_.size());
-  std::vector<int> dense, empty, sparse(numNodes, -1), sparseNodes;
-  for (int node = 0; node < numNodes; ++node) {
-    if (node < numAugmented && augmentedKind_[node] == NodeKind::Dense) {
-      dense.push_back(node);
-    } else if (node >= numAugmented && neighbours[node].empty()) {
-      empty.push_back(node);
-    } else {
-      sparse[node] = static_cast<int>(sparseNodes.size());
-      sparseNodes.push_back(node);
+// Visits the constant entries A_a: visit(augmented node, row node, value).
+template <typename Visit>
+void KktSolver::forEachConstant(Visit visit) const {
+  for (std::size_t a = 0; a < augmented_.size(); ++a) {
+    for (InnerIterator it(A_, augmented_[a]); it; ++it) {
+      visit(static_cast<int>(a), rowNode(it.row()), it.value());
     }
   }
-  std::vector<Eigen::Triplet<double>> pattern;
-  for (int node : sparseNodes) {
-    pattern.emplace_back(sparse[node], sparse[node], 1.0);
-    for (int other : neighbours[node]) pattern.emplace_back(sparse[other], sparse[node], 1.0);
-  }
-  const int numSparse = static_cast<int>(sparseNodes.size());
-  Eigen::SparseMatrix<double> symmetric(numSparse, numSparse);
-  symmetric.setFromTriplets(pattern.begin(), pattern.end());
-  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> amd;
-  Eigen::AMDOrdering<int>()(symmetric, amd);
-  std::vector<int> order;
-  order.reserve(numNodes);
-  for (int k = 0; k < numSparse; ++k) order.push_back(sparseNodes[amd.indices()[k]]);
-  order.insert(order.end(), dense.begin(), dense.end());
-  order.insert(order.end(), empty.begin(), empty.end());
-  return order;
 }
 
-void KktSolver::buildMatrix() {
+// Off-diagonal structure without the dense columns.
+std::vector<std::vector<int>> KktSolver::sparseNeighbours() const {
   const int numAugmented = static_cast<int>(augmented_.size());
-  const int numNodes = numAugmented + numRows_;
-  auto forEachConstant = [&](auto visit) {
-    for (int a = 0; a < numAugmented; ++a) {
-      for (InnerIterator it(A_, augmented_[a]); it; ++it) visit(a, rowNode(it.row()), it.value());
-    }
-  };
-  // Off-diagonal structure of the sparse part, for the ordering.
-  std::vector<std::vector<int>> neighbours(numNodes);
+  std::vector<std::vector<int>> neighbours(numNodes());
   auto link = [&](int a, int b) {
-    const bool dense = (a < numAugmented && augmentedKind_[a] == NodeKind::Dense) ||
-                       (b < numAugmented && augmentedKind_[b] == NodeKind::Dense);
+    const bool dense =
+        (a < numAugmented && augmentedDense_[a]) || (b < numAugmented && augmentedDense_[b]);
     if (a == b || dense) return;
     neighbours[a].push_back(b);
     neighbours[b].push_back(a);
@@ -133,42 +109,159 @@ void KktSolver::buildMatrix() {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
   }
-  const std::vector<int> order = eliminationOrder(neighbours);
-  newIndex_.assign(numNodes, 0);
-  for (int k = 0; k < numNodes; ++k) newIndex_[order[k]] = k;
-
-  std::vector<Eigen::Triplet<double>> structure;
-  auto add = [&](int a, int b) {
-    const int i = newIndex_[a];
-    const int j = newIndex_[b];
-    structure.emplace_back(std::max(i, j), std::min(i, j), 0.0);
-  };
-  for (int node = 0; node < numNodes; ++node) add(node, node);
-  forEachConstant([&](int a, int b, double) { add(a, b); });
-  forEachEntry([&](int a, int b, int, int, int, double) { add(a, b); });
-  matrix_.resize(numNodes, numNodes);
-  matrix_.setFromTriplets(structure.begin(), structure.end());
-  matrix_.makeCompressed();
-
-  diagonal_.resize(numNodes);
-  for (int node = 0; node < numNodes; ++node) diagonal_[node] = position(node, node);
-  baseValues_.assign(matrix_.nonZeros(), 0.0);
-  forEachConstant([&](int a, int b, double value) { baseValues_[position(a, b)] += value; });
-  forEachEntry(
-      [&](int a, int b, int, int, int, double) { pairPositions_.push_back(position(a, b)); });
+  return neighbours;
 }
 
-int KktSolver::position(int nodeA, int nodeB) const {
-  const int i = newIndex_[nodeA];
-  const int j = newIndex_[nodeB];
-  const int row = std::max(i, j);
-  const int col = std::min(i, j);
-  const int* begin = matrix_.innerIndexPtr() + matrix_.outerIndexPtr()[col];
-  const int* end = matrix_.innerIndexPtr() + matrix_.outerIndexPtr()[col + 1];
-  return static_cast<int>(std::lower_bound(begin, end, row) - matrix_.innerIndexPtr());
+// Rank of every node outside the tail in a minimum-degree order.
+std::vector<int> KktSolver::minimumDegreeRanks(const std::vector<std::vector<int>>& neighbours,
+                                               const std::vector<bool>& inTail) const {
+  std::vector<int> local(numNodes(), -1), nodes;
+  for (int node = 0; node < numNodes(); ++node) {
+    if (inTail[node]) continue;
+    local[node] = static_cast<int>(nodes.size());
+    nodes.push_back(node);
+  }
+  std::vector<Eigen::Triplet<double>> pattern;
+  for (int node : nodes) {
+    pattern.emplace_back(local[node], local[node], 1.0);
+    for (int other : neighbours[node]) pattern.emplace_back(local[other], local[node], 1.0);
+  }
+  const int size = static_cast<int>(nodes.size());
+  Eigen::SparseMatrix<double> symmetric(size, size);
+  symmetric.setFromTriplets(pattern.begin(), pattern.end());
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> amd;
+  Eigen::AMDOrdering<int>()(symmetric, amd);
+  std::vector<int> rank(numNodes(), -1);
+  for (int k = 0; k < size; ++k) rank[nodes[amd.indices()[k]]] = k;
+  return rank;
+}
+
+void KktSolver::arrange() {
+  const std::vector<std::vector<int>> neighbours = sparseNeighbours();
+  const int numAugmented = static_cast<int>(augmented_.size());
+  std::vector<bool> inTail(numNodes(), false), coupled(numNodes(), false);
+  std::vector<int> tail;
+  for (int a = 0; a < numAugmented; ++a) {
+    if (augmentedDense_[a]) tail.push_back(a);
+  }
+  for (int r = 0; r < numRows_; ++r) {
+    if (neighbours[rowNode(r)].empty()) tail.push_back(rowNode(r));
+  }
+  for (int node : tail) inTail[node] = true;
+  forEachConstant([&](int a, int b, double) {
+    if (augmentedDense_[a] && !inTail[b]) coupled[b] = true;
+  });
+
+  const std::vector<int> rank = minimumDegreeRanks(neighbours, inTail);
+  std::vector<std::vector<int>> components;
+  std::vector<bool> seen(inTail);
+  for (int root = 0; root < numNodes(); ++root) {
+    if (seen[root]) continue;
+    std::vector<int> component{root};
+    seen[root] = true;
+    for (std::size_t k = 0; k < component.size(); ++k) {
+      for (int other : neighbours[component[k]]) {
+        if (!seen[other]) component.push_back(other);
+        seen[other] = true;
+      }
+    }
+    std::sort(component.begin(), component.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+    components.push_back(std::move(component));
+  }
+  placeComponents(components, coupled);
+  tailFirst_ = static_cast<int>(nodeAt_.size());
+  tailSize_ = static_cast<int>(tail.size());
+  nodeAt_.insert(nodeAt_.end(), tail.begin(), tail.end());
+
+  newIndex_.assign(numNodes(), 0);
+  for (int p = 0; p < numNodes(); ++p) newIndex_[nodeAt_[p]] = p;
+  couplingOf_.assign(numNodes(), -1);
+  if (tailSize_ == 0) return;
+  for (const Component& c : components_) {
+    for (int p = c.first + c.size - c.coupled; p < c.first + c.size; ++p) {
+      couplingPosition_.push_back(p);
+    }
+  }
+  for (int p = sparseFirst_; p < sparseFirst_ + sparseSize_; ++p) couplingPosition_.push_back(p);
+  for (std::size_t k = 0; k < couplingPosition_.size(); ++k) {
+    couplingOf_[couplingPosition_[k]] = static_cast<int>(k);
+  }
+}
+
+// Small components become dense blocks with their coupled nodes last, so the
+// coupling L^-1 B is confined to those rows; the others share the sparse block.
+void KktSolver::placeComponents(const std::vector<std::vector<int>>& components,
+                                const std::vector<bool>& coupled) {
+  std::size_t arenaSize = 0;
+  std::vector<int> large;
+  for (std::vector<int> component : components) {
+    const int size = static_cast<int>(component.size());
+    if (size > kMaxDenseComponent) {
+      large.insert(large.end(), component.begin(), component.end());
+      continue;
+    }
+    const auto split = std::stable_partition(component.begin(), component.end(),
+                                             [&](int node) { return !coupled[node]; });
+    const int first = static_cast<int>(nodeAt_.size());
+    components_.push_back({first, size, static_cast<int>(component.end() - split), arenaSize});
+    componentOf_.insert(componentOf_.end(), size, static_cast<int>(components_.size()) - 1);
+    arenaSize += static_cast<std::size_t>(size) * size;
+    nodeAt_.insert(nodeAt_.end(), component.begin(), component.end());
+  }
+  arena_.assign(arenaSize, 0.0);
+  sparseFirst_ = static_cast<int>(nodeAt_.size());
+  sparseSize_ = static_cast<int>(large.size());
+  nodeAt_.insert(nodeAt_.end(), large.begin(), large.end());
+}
+
+void KktSolver::buildSparseBlock() {
+  if (sparseSize_ == 0) return;
+  std::vector<Eigen::Triplet<double>> pattern;
+  auto add = [&](int a, int b) {
+    const int i = std::max(newIndex_[a], newIndex_[b]) - sparseFirst_;
+    const int j = std::min(newIndex_[a], newIndex_[b]) - sparseFirst_;
+    if (j >= 0 && i < sparseSize_) pattern.emplace_back(i, j, 0.0);
+  };
+  for (int node = 0; node < numNodes(); ++node) add(node, node);
+  forEachConstant([&](int a, int b, double) { add(a, b); });
+  forEachEntry([&](int a, int b, int, int, int, double) { add(a, b); });
+  sparse_.resize(sparseSize_, sparseSize_);
+  sparse_.setFromTriplets(pattern.begin(), pattern.end());
+  sparse_.makeCompressed();
+  sparseLdlt_.analyzePattern(sparse_);
+}
+
+void KktSolver::buildSlots() {
+  coupling_.setZero(static_cast<int>(couplingPosition_.size()), tailSize_);
+  tail_.setZero(tailSize_, tailSize_);
+  pivots_.resize(numNodes());
+  for (int node = 0; node < numNodes(); ++node) diagonalSlots_.push_back(slot(node, node));
+  forEachConstant([&](int a, int b, double value) {
+    constantSlots_.push_back(slot(a, b));
+    constantValues_.push_back(value);
+  });
+  forEachEntry([&](int a, int b, int, int, int, double) { entrySlots_.push_back(slot(a, b)); });
+}
+
+// Where the entry (a, b) of the lower triangle is stored.
+double* KktSolver::slot(int nodeA, int nodeB) {
+  const int i = std::max(newIndex_[nodeA], newIndex_[nodeB]);
+  const int j = std::min(newIndex_[nodeA], newIndex_[nodeB]);
+  if (j >= tailFirst_) return &tail_(i - tailFirst_, j - tailFirst_);
+  if (i >= tailFirst_) return &coupling_(couplingOf_[j], i - tailFirst_);
+  if (j >= sparseFirst_) {
+    const int col = j - sparseFirst_;
+    const int* begin = sparse_.innerIndexPtr() + sparse_.outerIndexPtr()[col];
+    const int* end = sparse_.innerIndexPtr() + sparse_.outerIndexPtr()[col + 1];
+    return sparse_.valuePtr() +
+           (std::lower_bound(begin, end, i - sparseFirst_) - sparse_.innerIndexPtr());
+  }
+  const Component& c = components_[componentOf_[j]];
+  return &arena_[c.arena + static_cast<std::size_t>(j - c.first) * c.size + (i - c.first)];
 }
 
 bool KktSolver::factor(const ConeProduct& cones) {
+  cones_ = &cones;
   for (int col : normal_) normalHinv_[col] = cones.nonNegativeHinv(col);
   for (double delta = kFirstDelta; delta <= kLastDelta; delta *= 100.0) {
     if (factorWith(cones, delta)) return true;
@@ -177,37 +270,106 @@ bool KktSolver::factor(const ConeProduct& cones) {
 }
 
 bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
-  double* values = matrix_.valuePtr();
-  std::copy(baseValues_.begin(), baseValues_.end(), values);
-  const int numAugmented = static_cast<int>(augmented_.size());
-  for (int a = 0; a < numAugmented; ++a) {
-    const int col = augmented_[a];
+  std::fill(arena_.begin(), arena_.end(), 0.0);
+  coupling_.setZero();
+  tail_.setZero();
+  std::fill(sparse_.valuePtr(), sparse_.valuePtr() + sparse_.nonZeros(), 0.0);
+  for (std::size_t k = 0; k < constantSlots_.size(); ++k) *constantSlots_[k] += constantValues_[k];
+  for (std::size_t a = 0; a < augmented_.size(); ++a) {
     double h = 0.0;
-    if (augmentedKind_[a] == NodeKind::Dense) h = cones.nonNegativeH(col);
-    if (augmentedKind_[a] == NodeKind::Free) h = cones.freeWeight();
-    values[diagonal_[a]] = -(h + delta);
+    if (augmentedCone_[a] == Kind::Free) h = cones.freeWeight();
+    if (augmentedCone_[a] == Kind::NonNegative) h = cones.nonNegativeH(augmented_[a]);
+    *diagonalSlots_[a] -= h + delta;
   }
-  for (int r = 0; r < numRows_; ++r) values[diagonal_[rowNode(r)]] = delta;
+  for (int r = 0; r < numRows_; ++r) *diagonalSlots_[rowNode(r)] += delta;
   std::vector<Eigen::MatrixXd> h(secondOrder_.size());
   for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
     h[k] = cones.secondOrderH(secondOrder_[k].cone);
   }
-  const int* pair = pairPositions_.data();
+  double* const* target = entrySlots_.data();
   forEachEntry([&](int, int, int block, int i, int j, double product) {
-    values[*pair++] += block >= 0 ? -h[block](i, j) : product * normalHinv_[i];
+    **target++ += block >= 0 ? -h[block](i, j) : product * normalHinv_[i];
   });
-  for (int node = 0; node < numAugmented + numRows_; ++node) {
-    regularization_[newIndex_[node]] = node < numAugmented ? -delta : delta;
-  }
-  ldlt_.factorize(matrix_);
-  if (ldlt_.info() != Eigen::Success) return false;
-  const Eigen::VectorXd& d = ldlt_.vectorD();
-  for (int node = 0; node < numAugmented + numRows_; ++node) {
-    const double pivot = d[newIndex_[node]];
-    const bool expected = node < numAugmented ? pivot < 0.0 : pivot > 0.0;
-    if (!expected || !std::isfinite(pivot)) return false;
+  if (!factorBlocks()) return false;
+  for (int p = 0; p < numNodes(); ++p) {
+    const bool augmented = nodeAt_[p] < static_cast<int>(augmented_.size());
+    if (!(augmented ? pivots_[p] < 0.0 : pivots_[p] > 0.0)) return false;
   }
   return true;
+}
+
+// Factors the components and the sparse block, turning B into L^-1 B, then
+// the Schur complement T - (L^-1 B)' D^-1 (L^-1 B) of the tail.
+bool KktSolver::factorBlocks() {
+  for (const Component& c : components_) {
+    DenseMap m(arena_.data() + c.arena, c.size, c.size);
+    if (!factorLdl(m, pivots_.segment(c.first, c.size))) return false;
+    if (c.coupled == 0) continue;
+    auto rows = coupling_.middleRows(couplingOf_[c.first + c.size - c.coupled], c.coupled);
+    m.bottomRightCorner(c.coupled, c.coupled).triangularView<Eigen::UnitLower>().solveInPlace(rows);
+  }
+  if (sparseSize_ > 0) {
+    sparseLdlt_.factorize(sparse_);
+    if (sparseLdlt_.info() != Eigen::Success) return false;
+    pivots_.segment(sparseFirst_, sparseSize_) = sparseLdlt_.vectorD();
+    if (tailSize_ > 0) {
+      auto rows = coupling_.bottomRows(sparseSize_);
+      sparseLdlt_.matrixL().solveInPlace(rows);
+    }
+  }
+  if (tailSize_ == 0) return true;
+  Eigen::VectorXd inverse(couplingPosition_.size());
+  for (int k = 0; k < inverse.size(); ++k) inverse[k] = 1.0 / pivots_[couplingPosition_[k]];
+  tail_.noalias() -= coupling_.transpose() * (inverse.asDiagonal() * coupling_);
+  return factorLdl(tail_, pivots_.tail(tailSize_));
+}
+
+// x <- M^-1 x in positions, M the regularised matrix of the last factor.
+void KktSolver::solveInPlace(Eigen::VectorXd& x) const {
+  for (const Component& c : components_) {
+    ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
+    m.triangularView<Eigen::UnitLower>().solveInPlace(x.segment(c.first, c.size));
+  }
+  auto sparse = x.segment(sparseFirst_, sparseSize_);
+  if (sparseSize_ > 0) sparseLdlt_.matrixL().solveInPlace(sparse);
+  Eigen::VectorXd coupled(couplingPosition_.size());
+  for (int k = 0; k < coupled.size(); ++k) {
+    coupled[k] = x[couplingPosition_[k]] / pivots_[couplingPosition_[k]];
+  }
+  auto tail = x.tail(tailSize_);
+  tail.noalias() -= coupling_.transpose() * coupled;
+  solveLdl(tail_, pivots_.tail(tailSize_), tail);
+  x.head(tailFirst_).array() /= pivots_.head(tailFirst_).array();
+  coupled.noalias() = coupling_ * tail;
+  for (int k = 0; k < coupled.size(); ++k) {
+    x[couplingPosition_[k]] -= coupled[k] / pivots_[couplingPosition_[k]];
+  }
+  for (const Component& c : components_) {
+    ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
+    m.transpose().triangularView<Eigen::UnitUpper>().solveInPlace(x.segment(c.first, c.size));
+  }
+  if (sparseSize_ > 0) sparseLdlt_.matrixU().solveInPlace(sparse);
+}
+
+// The unregularised reduced matrix times v, both in positions.
+Eigen::VectorXd KktSolver::reducedProduct(const Eigen::VectorXd& v) const {
+  const int numAugmented = static_cast<int>(augmented_.size());
+  Eigen::VectorXd rows(numRows_);
+  for (int r = 0; r < numRows_; ++r) rows[r] = v[newIndex_[rowNode(r)]];
+  const Eigen::VectorXd t = A_.transpose() * rows;
+  Eigen::VectorXd u = applyHinv(t);
+  Eigen::VectorXd augmentedPart = Eigen::VectorXd::Zero(numCols_);
+  for (int a = 0; a < numAugmented; ++a) {
+    u[augmented_[a]] = augmentedPart[augmented_[a]] = v[newIndex_[a]];
+  }
+  const Eigen::VectorXd h = cones_->applyH(augmentedPart);
+  const Eigen::VectorXd rowPart = A_ * u;
+  Eigen::VectorXd out(numNodes());
+  for (int a = 0; a < numAugmented; ++a) {
+    out[newIndex_[a]] = t[augmented_[a]] - h[augmented_[a]];
+  }
+  for (int r = 0; r < numRows_; ++r) out[newIndex_[rowNode(r)]] = rowPart[r];
+  return out;
 }
 
 Eigen::VectorXd KktSolver::applyHinv(const Eigen::VectorXd& v) const {
@@ -220,7 +382,7 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
                       Eigen::VectorXd& dy) const {
   const int numAugmented = static_cast<int>(augmented_.size());
   const Eigen::VectorXd rowRhs = r2 + A_ * applyHinv(r1);
-  Eigen::VectorXd rhs(numAugmented + numRows_);
+  Eigen::VectorXd rhs(numNodes());
   for (int a = 0; a < numAugmented; ++a) rhs[newIndex_[a]] = r1[augmented_[a]];
   for (int r = 0; r < numRows_; ++r) rhs[newIndex_[rowNode(r)]] = rowRhs[r];
   const Eigen::VectorXd sol = refinedSolve(rhs);
@@ -233,18 +395,21 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
 // Solves the unregularised reduced system with the regularised factor.
 Eigen::VectorXd KktSolver::refinedSolve(const Eigen::VectorXd& rhs) const {
   auto residualOf = [&](const Eigen::VectorXd& v) -> Eigen::VectorXd {
-    return rhs - (matrix_.selfadjointView<Eigen::Lower>() * v - regularization_.cwiseProduct(v));
+    return rhs - reducedProduct(v);
   };
-  Eigen::VectorXd sol = ldlt_.solve(rhs);
+  Eigen::VectorXd sol = rhs;
+  solveInPlace(sol);
   Eigen::VectorXd residual = residualOf(sol);
   double norm = residual.lpNorm<Eigen::Infinity>();
   const double target = 1e-13 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
   for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
-    const Eigen::VectorXd next = sol + ldlt_.solve(residual);
+    Eigen::VectorXd next = residual;
+    solveInPlace(next);
+    next += sol;
     Eigen::VectorXd nextResidual = residualOf(next);
     const double nextNorm = nextResidual.lpNorm<Eigen::Infinity>();
     if (!(nextNorm < norm)) break;
-    sol = next;
+    sol.swap(next);
     residual.swap(nextResidual);
     norm = nextNorm;
   }

@@ -14,7 +14,7 @@ namespace conic {
 //   [ -H  A' ] [dx]   [r1]
 //   [  A  0  ] [dy] = [r2],     H = W^2 the scaling of the current iterate,
 //
-// through one sparse LDL' factor of the quasidefinite matrix
+// through an LDL' factor of the quasidefinite matrix
 //
 //   [ -(H_a + d)  A_a'                 ]
 //   [  A_a        A_n H_n^-1 A_n' + d  ].
@@ -26,58 +26,106 @@ namespace conic {
 // orders of magnitude and forming it would lose the direction that keeps the
 // step inside the cone, while H itself keeps it.
 //
-// The dense columns come last in the elimination order so they never fill the
-// sparse part, and rows that only they touch come after them so no pivot is a
-// bare regulariser. Iterative refinement removes the regularisation d again.
+// The factor is built by blocks. The dense columns and the rows that only
+// they touch form the tail. Without the tail the matrix falls apart into
+// connected components (one per cone in the bundle master problem); small
+// components get a dense LDL' each, large ones share one sparse LDL'. The
+// tail enters through its Schur complement T - B' M^-1 B, formed from the
+// rows that meet it (ordered last within their component) and factored
+// densely, so the dense columns never fill a sparse factor. Iterative
+// refinement removes the regularisation d again.
 class KktSolver {
  public:
-  // Non-negative columns with more than denseThreshold entries are kept out of
-  // the normal matrix; a negative threshold selects one from the row count.
+  // Non-negative and free columns with more than denseThreshold entries are
+  // kept out of the normal matrix and of the components; a negative threshold
+  // selects one from the row count.
   KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones, int denseThreshold);
 
   int numDenseColumns() const { return numDense_; }
 
-  // Factors for the scaling currently held by the cones; false on failure.
+  // Factors for the scaling currently held by the cones, which must outlive
+  // the solves that follow; false on failure.
   bool factor(const ConeProduct& cones);
   void solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
              Eigen::VectorXd& dy) const;
 
  private:
-  enum class NodeKind { Free, Dense, SecondOrder };
   struct SecondOrderBlock {
     int cone;       // index into the cones' blocks
     int firstNode;  // its coordinates are consecutive augmented nodes
     int size;
   };
+  // A dense diagonal block: positions [first, first + size), the last
+  // `coupled` of them meeting the tail, stored column-major at arena offset.
+  struct Component {
+    int first;
+    int size;
+    int coupled;
+    std::size_t arena;
+  };
 
   void classifyColumns(const ConeProduct& cones, int denseThreshold);
   template <typename Visit>
   void forEachEntry(Visit visit) const;
-  std::vector<int> eliminationOrder(const std::vector<std::vector<int>>& neighbours) const;
-  void buildMatrix();
-  int position(int nodeA, int nodeB) const;
+  template <typename Visit>
+  void forEachConstant(Visit visit) const;
+  std::vector<std::vector<int>> sparseNeighbours() const;
+  std::vector<int> minimumDegreeRanks(const std::vector<std::vector<int>>& neighbours,
+                                      const std::vector<bool>& inTail) const;
+  void arrange();
+  void placeComponents(const std::vector<std::vector<int>>& components,
+                       const std::vector<bool>& coupled);
+  void buildSparseBlock();
+  void buildSlots();
+  double* slot(int nodeA, int nodeB);
   bool factorWith(const ConeProduct& cones, double delta);
+  bool factorBlocks();
+  void solveInPlace(Eigen::VectorXd& x) const;
+  Eigen::VectorXd reducedProduct(const Eigen::VectorXd& v) const;
   Eigen::VectorXd refinedSolve(const Eigen::VectorXd& rhs) const;
   Eigen::VectorXd applyHinv(const Eigen::VectorXd& v) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
+  int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
   const Eigen::SparseMatrix<double>& A_;
   int numRows_;
   int numCols_;
   int numDense_ = 0;
   std::vector<int> augmented_;  // augmented node -> column
-  std::vector<NodeKind> augmentedKind_;
+  std::vector<ConeProduct::Kind> augmentedCone_;
+  std::vector<bool> augmentedDense_;
   std::vector<SecondOrderBlock> secondOrder_;
-  std::vector<int> normal_;         // columns in the normal matrix
-  std::vector<int> pairPositions_;  // value positions, in forEachEntry order
-  std::vector<int> newIndex_;       // node -> position in the factor
-  std::vector<int> diagonal_;       // node -> value position of its diagonal
-  std::vector<double> baseValues_;  // the constant A_a entries
-  Eigen::SparseMatrix<double> matrix_;
-  Eigen::VectorXd regularization_;  // the diagonal added to matrix_, +-d
+  std::vector<int> normal_;  // columns in the normal matrix
+
+  // Positions: dense components, then the sparse block, then the tail.
+  std::vector<int> newIndex_;  // node -> position
+  std::vector<int> nodeAt_;    // position -> node
+  std::vector<Component> components_;
+  std::vector<int> componentOf_;  // position -> component, -1 outside them
+  int sparseFirst_ = 0;
+  int sparseSize_ = 0;
+  int tailFirst_ = 0;
+  int tailSize_ = 0;
+  // Rows of the coupling matrix: the coupled positions of the components,
+  // then every position of the sparse block.
+  std::vector<int> couplingPosition_;
+  std::vector<int> couplingOf_;  // position -> coupling row, -1 if none
+
+  // Storage of the factored matrix and the slots of every entry in it.
+  std::vector<double> arena_;
+  Eigen::MatrixXd coupling_;  // B, then L^-1 B after the factorisation
+  Eigen::MatrixXd tail_;      // T, then the factor of its Schur complement
+  Eigen::SparseMatrix<double> sparse_;
   Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::NaturalOrdering<int>>
-      ldlt_;
-  Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
+      sparseLdlt_;
+  std::vector<double*> diagonalSlots_;  // per node
+  std::vector<double*> constantSlots_;  // forEachConstant order
+  std::vector<double> constantValues_;
+  std::vector<double*> entrySlots_;  // forEachEntry order
+  Eigen::VectorXd pivots_;           // per position
+
+  const ConeProduct* cones_ = nullptr;  // scaling of the last factor
+  Eigen::VectorXd normalHinv_;          // H^-1 of the normal columns at the last factor
 };
 
 }  // namespace conic

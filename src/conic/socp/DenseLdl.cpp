@@ -1,0 +1,28 @@
+#include "conic/socp/DenseLdl.h"
+
+#include <cmath>
+
+namespace conic {
+
+bool factorLdl(Eigen::Ref<Eigen::MatrixXd> a, Eigen::Ref<Eigen::VectorXd> d) {
+  const Eigen::Index n = a.rows();
+  Eigen::VectorXd scaled(n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    // Left-looking: column j of L from the finished columns before it.
+    scaled.head(j) = a.row(j).head(j).transpose().cwiseProduct(d.head(j));
+    a.col(j).tail(n - j).noalias() -= a.bottomLeftCorner(n - j, j) * scaled.head(j);
+    d[j] = a(j, j);
+    if (d[j] == 0.0 || !std::isfinite(d[j])) return false;
+    a.col(j).tail(n - j - 1) /= d[j];
+  }
+  return true;
+}
+
+void solveLdl(const Eigen::Ref<const Eigen::MatrixXd>& factor,
+              const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::VectorXd> x) {
+  factor.triangularView<Eigen::UnitLower>().solveInPlace(x);
+  x.array() /= d.array();
+  factor.transpose().triangularView<Eigen::UnitUpper>().solveInPlace(x);
+}
+
+}  // namespace conic
