@@ -71,16 +71,9 @@ std::vector<std::vector<int>> BoundComputationExactSubgraph::getStableSets(
   return sets;
 }
 
-int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                                 int /*constantTerm*/) {
-  vectorIsSet = false;
+void BoundComputationExactSubgraph::stateExactSubgraphConstraints(
+    conic::Model& model, const std::shared_ptr<conic::Variable>& X, Graph* graph) {
   int n = graph->numVertices;
-  if (n == 0) {
-    branchVar = 0;
-    return 0;
-  }
-  conic::Model model("sdp");
-  auto X = stateThetaModel(model, graph);
   std::vector<int> adjacency = adjacencyMatrix(graph);
   std::random_device device;
   std::mt19937 generator(device());
@@ -112,6 +105,19 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
                        Domain::equalsTo(Matrix::sparse(k, k)));
     }
   }
+}
+
+int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, int& branchVar,
+                                                 int /*constantTerm*/) {
+  vectorIsSet = false;
+  int n = graph->numVertices;
+  if (n == 0) {
+    branchVar = 0;
+    return 0;
+  }
+  conic::Model model("sdp");
+  auto X = stateThetaModel(model, graph);
+  stateExactSubgraphConstraints(model, X, graph);
   try {
     model.solve();
   } catch (const std::exception&) {

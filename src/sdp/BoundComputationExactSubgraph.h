@@ -19,4 +19,10 @@ class BoundComputationExactSubgraph : public BoundComputationTheta {
   // `adjacency` is the n x n 0/1 matrix of the graph, row-major.
   virtual std::vector<std::vector<int>> getStableSets(std::vector<int>& subgraph, int* adjacency,
                                                       int n);
+
+ protected:
+  // Adds to the theta model (matrix X) the constraints of the random
+  // subgraphs of `graph` drawn for params.subgraphCounts.
+  void stateExactSubgraphConstraints(conic::Model& model, const std::shared_ptr<conic::Variable>& X,
+                                     Graph* graph);
 };

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex csdpMutex;  // CSDP is not re-entrant
 int iterationsOfCurrentSolve = 0;
+long long iterationsInProcess = 0;
 
 template <typename T>
 T* allocate(std::size_t count) {
@@ -46,7 +47,9 @@ paramstruc defaultParameters(const Settings& settings) {
   return p;
 }
 
-SolutionStatus statusOf(int code) {
+}  // namespace
+
+SolutionStatus CsdpBackend::statusOfReturnCode(int code) {
   switch (code) {
     case 0:
       return SolutionStatus::Optimal;
@@ -62,6 +65,8 @@ SolutionStatus statusOf(int code) {
       return SolutionStatus::NumericalError;
   }
 }
+
+namespace {
 
 std::string messageOf(int code) {
   switch (code) {
@@ -325,6 +330,8 @@ double objectiveValue(const StandardForm& form, const Solution& solution) {
 
 }  // namespace
 
+long long CsdpBackend::totalIterations() { return iterationsInProcess; }
+
 bool CsdpBackend::accepts(const StandardForm& form) const {
   for (const Cone& cone : form.cones)
     if (cone.kind != ConeKind::Free && cone.kind != ConeKind::NonNegative) return false;
@@ -338,7 +345,7 @@ Solution CsdpBackend::solve(const StandardForm& form, const Settings& settings) 
   iterationsOfCurrentSolve = 0;
   int code = problem.solve(defaultParameters(settings));
   Solution solution;
-  solution.status = statusOf(code);
+  solution.status = statusOfReturnCode(code);
   solution.message = messageOf(code);
   solution.iterations = iterationsOfCurrentSolve;
   readSolution(form, lp, problem, solution);
@@ -354,5 +361,6 @@ extern "C" int user_exit(int, int, struct blockmatrix, double*, double, double, 
                          struct constraintmatrix*, struct blockmatrix, double*, struct blockmatrix,
                          struct paramstruc) {
   ++conic::iterationsOfCurrentSolve;
+  ++conic::iterationsInProcess;
   return 0;
 }

@@ -15,6 +15,11 @@ class CsdpBackend : public Backend {
   // Forms without second-order cones and with at least one row and column.
   bool accepts(const StandardForm& form) const override;
   Solution solve(const StandardForm& form, const Settings& settings) override;
+
+  // CSDP iterations run in this process so far, by any caller of CSDP.
+  static long long totalIterations();
+  // The status that a return code of CSDP's sdp() or easy_sdp() stands for.
+  static SolutionStatus statusOfReturnCode(int code);
 };
 
 }  // namespace conic

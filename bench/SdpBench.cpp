@@ -1,0 +1,156 @@
+// sdp-bench: the theta or exact-subgraph bound of graphs in the rudy format,
+// through the conic layer and, with --direct, straight through CSDP.
+//
+//   sdp-bench [--model theta|exact] [--counts K:C,...] [--direct] FILE...
+//
+// One line per file: "name n m value seconds iterations status"; with
+// --direct a second line "name@direct ..." for the same theta program
+// solved without the layer.
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ThetaDirect.h"
+#include "bnb/Params.h"
+#include "conic/Model.h"
+#include "conic/csdp/CsdpBackend.h"
+#include "driver/InstanceReader.h"
+#include "graph/Graph.h"
+#include "sdp/BoundComputationExactSubgraph.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: sdp-bench [--model theta|exact] [--counts K:C,...] [--direct] FILE...\n";
+
+// "3:50,5:20" -> {3: 50, 5: 20}; false on anything else.
+bool parseCounts(const std::string& text, std::map<int, int>& counts) {
+  counts.clear();
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    int order = 0;
+    int count = 0;
+    char colon = 0;
+    std::istringstream pair(item);
+    if (!(pair >> order >> colon >> count) || colon != ':' || order < 1 || count < 0 || !pair.eof())
+      return false;
+    counts[order] = count;
+  }
+  return !counts.empty();
+}
+
+struct Line {
+  std::string name;
+  int n;
+  int m;
+  double value;
+  double seconds;
+  long long iterations;
+  conic::SolutionStatus status;
+};
+
+void print(const Line& line) {
+  std::cout.precision(10);
+  std::cout << line.name << ' ' << line.n << ' ' << line.m << ' ' << line.value << ' '
+            << line.seconds << ' ' << line.iterations << ' ' << conic::toString(line.status)
+            << std::endl;
+}
+
+// States and solves the bound's model exactly as the bound computations do,
+// keeping the model to report on.
+class BoundProbe : public BoundComputationExactSubgraph {
+ public:
+  Line solve(Graph& graph, bool exact) {
+    auto start = std::chrono::steady_clock::now();
+    conic::Model model("sdp");
+    auto X = stateThetaModel(model, &graph);
+    if (exact) stateExactSubgraphConstraints(model, X, &graph);
+    model.setSolverParam("intpntMultiThread", "off");
+    model.solve();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    conic::SolutionStatus status = model.getPrimalSolutionStatus();
+    double value = conic::isSuccess(status) ? model.primalObjValue()
+                                            : std::numeric_limits<double>::quiet_NaN();
+    return {"",      graph.numVertices,           graph.numEdges, value,
+            seconds, model.getSolverIterations(), status};
+  }
+};
+
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads and bounds one file; false when it cannot be read.
+bool benchFile(const std::string& path, bool exact, bool direct) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "sdp-bench: " << path << ": cannot open the file" << std::endl;
+    return false;
+  }
+  ParsedInstance instance = parseInstance(in);
+  if (!instance.ok()) {
+    std::cerr << "sdp-bench: " << path << ": " << instance.defect.message << std::endl;
+    return false;
+  }
+  Graph graph(instance.vertices, instance.edges);
+  BoundProbe probe;
+  Line line = probe.solve(graph, exact);
+  line.name = baseName(path);
+  print(line);
+  if (direct) {  // the theta program whatever the model
+    DirectResult result = solveThetaDirectly(instance.n, instance.edges);
+    print({line.name + "@direct", instance.n, instance.m, result.value, result.seconds,
+           result.iterations, conic::CsdpBackend::statusOfReturnCode(result.returnCode)});
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool exact = false;
+  bool direct = false;
+  std::vector<std::string> files;
+  read_params();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--direct") {
+      direct = true;
+    } else if (arg == "--model" && i + 1 < argc) {
+      std::string model = argv[++i];
+      if (model != "theta" && model != "exact") {
+        std::cerr << "sdp-bench: unknown model \"" << model << "\"\n" << kUsage;
+        return 1;
+      }
+      exact = model == "exact";
+    } else if (arg == "--counts" && i + 1 < argc) {
+      if (!parseCounts(argv[++i], params.subgraphCounts)) {
+        std::cerr << "sdp-bench: bad subgraph counts \"" << argv[i] << "\"\n" << kUsage;
+        return 1;
+      }
+    } else if (arg.rfind("--", 0) == 0) {
+      std::cerr << "sdp-bench: unknown option \"" << arg << "\"\n" << kUsage;
+      return 1;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << kUsage;
+    return 1;
+  }
+  int status = 0;
+  for (const std::string& file : files)
+    if (!benchFile(file, exact, direct)) status = 1;
+  return status;
+}
