@@ -88,6 +88,27 @@ TEST(ModelTest, ScalarTimesMatrixAndNegation) {
   EXPECT_NEAR(y->level()[0], 1.0, kTol);
 }
 
+// The bundle master's pattern through the second-order-cone backend: a free
+// vector, one slice non-negative, consecutive slices in rotated cones.
+// min a + r1 + r2 with a >= 0, (r1, 1, a - 1) and (r2, 1, a + 1) in rotated
+// cones (2 r >= w^2): minimise a + (a-1)^2/2 + (a+1)^2/2 over a >= 0: a = 0, 1.
+TEST(ModelTest, RotatedConeSlicesOfAFreeVector) {
+  Model M;
+  auto x = M.variable(7);
+  M.constraint(x->slice(0, 1), Domain::greaterThan(0.0));
+  M.constraint(x->slice(1, 4), Domain::inRotatedQCone());
+  M.constraint(x->slice(4, 7), Domain::inRotatedQCone());
+  auto ties = Matrix::sparse(4, 7, {0, 1, 1, 2, 3, 3}, {2, 3, 0, 5, 6, 0},
+                             {1.0, 1.0, -1.0, 1.0, 1.0, -1.0});
+  M.constraint(Expr::mul(ties, x), Domain::equalsTo(std::vector<double>{1.0, -1.0, 1.0, 1.0}));
+  M.objective(ObjectiveSense::Minimize,
+              Expr::dot(Matrix::sparse(1, 7, {0, 0, 0}, {0, 1, 4}, {1.0, 1.0, 1.0}), x));
+  M.solve();
+  ASSERT_TRUE(isSuccess(M.getPrimalSolutionStatus())) << M.getSolverMessage();
+  EXPECT_NEAR(M.primalObjValue(), 1.0, kTol);
+  EXPECT_NEAR(x->level()[0], 0.0, kTol);
+}
+
 TEST(ModelTest, SparseMatrixEntriesReadBack) {
   // A repeated position holds the sum; explicit zeros are kept as entries.
   auto m = Matrix::sparse(3, 4, {2, 0, 2, 1}, {3, 1, 3, 0}, {1.5, -2.0, 0.5, 0.0});
