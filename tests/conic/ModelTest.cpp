@@ -182,13 +182,22 @@ TEST(ModelTest, ModelIsReleasedWhenAnExceptionPasses) {
   EXPECT_THROW(kept->level(), std::logic_error);
 }
 
-TEST(ModelTest, InfeasibleModelIsNotReportedOptimal) {
-  Model M;
-  auto x = M.variable(Domain::greaterThan(0.0, 2));
-  M.constraint(Expr::sum(x), Domain::equalsTo(-1.0));
-  M.objective(ObjectiveSense::Minimize, Expr::sum(x));
-  M.solve();
-  EXPECT_FALSE(isSuccess(M.getPrimalSolutionStatus()));
+// Failures are told apart: x >= 0 with sum -1 has no solution; max x0 with
+// x0 - x1 = 0 and x >= 0 has no bounded one.
+TEST(ModelTest, InfeasibleAndUnboundedModelsAreReportedAsSuch) {
+  Model infeasible;
+  auto x = infeasible.variable(Domain::greaterThan(0.0, 2));
+  infeasible.constraint(Expr::sum(x), Domain::equalsTo(-1.0));
+  infeasible.objective(ObjectiveSense::Minimize, Expr::sum(x));
+  infeasible.solve();
+  EXPECT_EQ(infeasible.getPrimalSolutionStatus(), SolutionStatus::PrimalInfeasible);
+
+  Model unbounded;
+  auto y = unbounded.variable(Domain::greaterThan(0.0, 2));
+  unbounded.constraint(Expr::mul(Matrix::dense(1, 2, {1.0, -1.0}), y), Domain::equalsTo(0.0));
+  unbounded.objective(ObjectiveSense::Maximize, y->index(0));
+  unbounded.solve();
+  EXPECT_EQ(unbounded.getPrimalSolutionStatus(), SolutionStatus::DualInfeasible);
 }
 
 }  // namespace
