@@ -46,7 +46,8 @@ class Model {
   // Optimise a scalar expression (a one-element expression of any shape).
   void objective(ObjectiveSense sense, const std::shared_ptr<Expression>& e);
 
-  // "intpntMultiThread": "on" or "off" (the default: one thread).
+  // "intpntMultiThread": "off" (the default) pins the linear algebra to one
+  // thread before each solve; "on" leaves its thread count as it is.
   // "intpntMaxIterations": a positive integer.
   void setSolverParam(const std::string& name, const std::string& value);
   void setSolverParam(const std::string& name, int value);
