@@ -1,11 +1,13 @@
-// sdp-bench: the theta or exact-subgraph bound of graphs in the rudy format,
-// through the conic layer and, with --direct, straight through CSDP.
+// sdp-bench: the theta, exact-subgraph or bundle bound of graphs in the rudy
+// format, through the conic layer and, with --direct, straight through CSDP.
 //
-//   sdp-bench [--model theta|exact] [--counts K:C,...] [--direct] FILE...
+//   sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct] FILE...
 //
 // One line per file: "name n m value seconds iterations status"; with
 // --direct a second line "name@direct ..." for the same theta program
-// solved without the layer.
+// solved without the layer. The bundle model is the bound of the root node
+// (no stable set known) with its bundle iterations; the time shares of its
+// oracle and master problem go to standard error.
 
 #include <chrono>
 #include <cmath>
@@ -18,7 +20,10 @@
 #include <vector>
 
 #include "ThetaDirect.h"
+#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bundle/BoundComputationBundle.h"
+#include "bundle/bdl_dgr.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
 #include "driver/InstanceReader.h"
@@ -28,7 +33,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: sdp-bench [--model theta|exact] [--counts K:C,...] [--direct] FILE...\n";
+    "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct] FILE...\n";
 
 // "3:50,5:20" -> {3: 50, 5: 20}; false on anything else.
 bool parseCounts(const std::string& text, std::map<int, int>& counts) {
@@ -85,13 +90,34 @@ class BoundProbe : public BoundComputationExactSubgraph {
   }
 };
 
+Line bundleBound(Graph& graph) {
+  g_lowerBound = 0;
+  BoundComputationBundle bundle;
+  double bound = 0.0;
+  int branchVar = 0;
+  auto start = std::chrono::steady_clock::now();
+  const int result = bundle.getUpperBound(&graph, bound, branchVar, 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const BundleRunStats& stats = bdl_dgr::lastRunStats();
+  std::cerr << "oracle " << stats.oracleSeconds << " s in " << stats.oracleCalls
+            << " calls, master " << stats.masterSeconds << " s in " << stats.iterations << " calls"
+            << std::endl;
+  return {"",
+          graph.numVertices,
+          graph.numEdges,
+          result == 0 ? bound : std::numeric_limits<double>::quiet_NaN(),
+          seconds,
+          stats.iterations,
+          result == 0 ? conic::SolutionStatus::Optimal : conic::SolutionStatus::NumericalError};
+}
+
 std::string baseName(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Reads and bounds one file; false when it cannot be read.
-bool benchFile(const std::string& path, bool exact, bool direct) {
+bool benchFile(const std::string& path, bool exact, bool bundle, bool direct) {
   std::ifstream in(path);
   if (!in) {
     std::cerr << "sdp-bench: " << path << ": cannot open the file" << std::endl;
@@ -104,7 +130,7 @@ bool benchFile(const std::string& path, bool exact, bool direct) {
   }
   Graph graph(instance.vertices, instance.edges);
   BoundProbe probe;
-  Line line = probe.solve(graph, exact);
+  Line line = bundle ? bundleBound(graph) : probe.solve(graph, exact);
   line.name = baseName(path);
   print(line);
   if (direct) {  // the theta program whatever the model
@@ -119,6 +145,7 @@ bool benchFile(const std::string& path, bool exact, bool direct) {
 
 int main(int argc, char** argv) {
   bool exact = false;
+  bool bundle = false;
   bool direct = false;
   std::vector<std::string> files;
   read_params();
@@ -128,11 +155,12 @@ int main(int argc, char** argv) {
       direct = true;
     } else if (arg == "--model" && i + 1 < argc) {
       std::string model = argv[++i];
-      if (model != "theta" && model != "exact") {
+      if (model != "theta" && model != "exact" && model != "bundle") {
         std::cerr << "sdp-bench: unknown model \"" << model << "\"\n" << kUsage;
         return 1;
       }
       exact = model == "exact";
+      bundle = model == "bundle";
     } else if (arg == "--counts" && i + 1 < argc) {
       if (!parseCounts(argv[++i], params.subgraphCounts)) {
         std::cerr << "sdp-bench: bad subgraph counts \"" << argv[i] << "\"\n" << kUsage;
@@ -151,6 +179,6 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (const std::string& file : files)
-    if (!benchFile(file, exact, direct)) status = 1;
+    if (!benchFile(file, exact, bundle, direct)) status = 1;
   return status;
 }
