@@ -18,11 +18,26 @@ bool factorLdl(Eigen::Ref<Eigen::MatrixXd> a, Eigen::Ref<Eigen::VectorXd> d) {
   return true;
 }
 
+void solveLower(const Eigen::Ref<const Eigen::MatrixXd>& factor, Eigen::Ref<Eigen::VectorXd> x) {
+  const Eigen::Index n = x.size();
+  for (Eigen::Index j = 0; j + 1 < n; ++j) {
+    x.tail(n - j - 1) -= x[j] * factor.col(j).tail(n - j - 1);
+  }
+}
+
+void solveLowerTransposed(const Eigen::Ref<const Eigen::MatrixXd>& factor,
+                          Eigen::Ref<Eigen::VectorXd> x) {
+  const Eigen::Index n = x.size();
+  for (Eigen::Index j = n - 2; j >= 0; --j) {
+    x[j] -= factor.col(j).tail(n - j - 1).dot(x.tail(n - j - 1));
+  }
+}
+
 void solveLdl(const Eigen::Ref<const Eigen::MatrixXd>& factor,
               const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::VectorXd> x) {
-  factor.triangularView<Eigen::UnitLower>().solveInPlace(x);
+  solveLower(factor, x);
   x.array() /= d.array();
-  factor.transpose().triangularView<Eigen::UnitUpper>().solveInPlace(x);
+  solveLowerTransposed(factor, x);
 }
 
 }  // namespace conic

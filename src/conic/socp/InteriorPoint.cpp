@@ -64,9 +64,8 @@ InteriorPoint::Residuals InteriorPoint::residuals() const {
 
 double InteriorPoint::mu() const { return (x_.dot(z_) + tau_ * kappa_) / (cones_.degree() + 1); }
 
-InteriorPoint::Verdict InteriorPoint::assess(double feasibilityTolerance,
+InteriorPoint::Verdict InteriorPoint::assess(const Residuals& r, double feasibilityTolerance,
                                              double gapTolerance) const {
-  const Residuals r = residuals();
   const double primal = infinityNorm(r.primal) / tau_ / std::max(1.0, infinityNorm(b_));
   const double dual = infinityNorm(r.dual) / tau_ / std::max(1.0, infinityNorm(c_));
   const double primalObjective = c_.dot(x_) / tau_;
@@ -79,11 +78,11 @@ InteriorPoint::Verdict InteriorPoint::assess(double feasibilityTolerance,
   // Farkas certificates: y with A'y + z = 0, z in K*, b'y > 0 proves A x = b
   // has no solution in K; x in K with A x = 0, c'x < 0 is an unbounded ray.
   const double by = b_.dot(y_);
-  if (by > 0.0 && infinityNorm(A_.transpose() * y_ + z_) <= feasibilityTolerance * by) {
+  if (by > 0.0 && infinityNorm(r.dual + c_ * tau_) <= feasibilityTolerance * by) {
     return Verdict::PrimalInfeasible;
   }
   const double cx = c_.dot(x_);
-  if (cx < 0.0 && infinityNorm(A_ * x_) <= feasibilityTolerance * -cx) {
+  if (cx < 0.0 && infinityNorm(r.primal + b_ * tau_) <= feasibilityTolerance * -cx) {
     return Verdict::DualInfeasible;
   }
   return Verdict::Continue;
@@ -156,7 +155,8 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     return failed;
   }
   for (int iteration = 0;; ++iteration) {
-    const Verdict verdict = assess(kTolerance, kTolerance);
+    const Residuals r = residuals();
+    const Verdict verdict = assess(r, kTolerance, kTolerance);
     if (verdict != Verdict::Continue) return finish(verdict, false, iteration);
     if (iteration == maxIterations) {
       Result result = finish(Verdict::Continue, false, iteration);
@@ -166,9 +166,8 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     }
     cones_.updateScaling(x_, z_);
     if (!kkt_.factor(cones_))
-      return finish(assess(kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assess(r, kReducedTolerance, kReducedTolerance), true, iteration);
     kkt_.solve(c_, b_, x1_, y1_);
-    const Residuals r = residuals();
     const Eigen::VectorXd& lambda = cones_.lambda();
     const Eigen::VectorXd lambdaSquared = cones_.product(lambda, lambda);
     const Direction affine = direction(r, 1.0, -lambdaSquared, -tau_ * kappa_);
@@ -188,7 +187,7 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
                    tau_, kappa_, c_.dot(x_) / tau_, sigma, step);
     }
     if (!(step > kMinStep) || !d.x.allFinite() || !d.z.allFinite() || !d.y.allFinite()) {
-      return finish(assess(kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assess(r, kReducedTolerance, kReducedTolerance), true, iteration);
     }
     x_ += step * d.x;
     y_ += step * d.y;

@@ -54,7 +54,7 @@ class InteriorPoint {
   bool start();
   Residuals residuals() const;
   double mu() const;
-  Verdict assess(double feasibilityTolerance, double gapTolerance) const;
+  Verdict assess(const Residuals& r, double feasibilityTolerance, double gapTolerance) const;
   Direction direction(const Residuals& r, double residualFactor, const Eigen::VectorXd& xi,
                       double xiTau) const;
   double maxStep(const Direction& d) const;

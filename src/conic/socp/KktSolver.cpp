@@ -31,8 +31,9 @@ int automaticThreshold(int numRows) {
 
 KktSolver::KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones,
                      int denseThreshold)
-    : A_(A), numRows_(A.rows()), numCols_(A.cols()), normalHinv_(Eigen::VectorXd::Zero(A.cols())) {
+    : A_(A), numRows_(A.rows()), numCols_(A.cols()) {
   classifyColumns(cones, denseThreshold < 0 ? automaticThreshold(numRows_) : denseThreshold);
+  buildNormalColumns();
   arrange();
   buildSparseBlock();
   buildSlots();
@@ -59,10 +60,22 @@ void KktSolver::classifyColumns(const ConeProduct& cones, int denseThreshold) {
   }
 }
 
+void KktSolver::buildNormalColumns() {
+  std::vector<Eigen::Triplet<double>> entries;
+  for (std::size_t k = 0; k < normal_.size(); ++k) {
+    for (InnerIterator it(A_, normal_[k]); it; ++it) {
+      entries.emplace_back(it.row(), static_cast<int>(k), it.value());
+    }
+  }
+  normalA_.resize(numRows_, static_cast<int>(normal_.size()));
+  normalA_.setFromTriplets(entries.begin(), entries.end());
+  normalHinv_ = Eigen::VectorXd::Zero(normalA_.cols());
+}
+
 // Visits every entry of the matrix that changes with the scaling, in one
 // fixed order: the blocks H of second-order cones (visit(a, b, block, i, j))
-// and the entry pairs of normal columns (visit(a, b, -1, column, factor) with
-// the product of the two coefficients as factor).
+// and the entry pairs of normal columns (visit(a, b, -1, k, 0, factor) for
+// normal column k, with the product of the two coefficients as factor).
 template <typename Visit>
 void KktSolver::forEachEntry(Visit visit) const {
   for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
@@ -73,10 +86,10 @@ void KktSolver::forEachEntry(Visit visit) const {
       }
     }
   }
-  for (int col : normal_) {
-    for (InnerIterator a(A_, col); a; ++a) {
+  for (int k = 0; k < normalA_.outerSize(); ++k) {
+    for (InnerIterator a(normalA_, k); a; ++a) {
       for (InnerIterator b = a; b; ++b) {
-        visit(rowNode(a.row()), rowNode(b.row()), -1, col, 0, a.value() * b.value());
+        visit(rowNode(a.row()), rowNode(b.row()), -1, k, 0, a.value() * b.value());
       }
     }
   }
@@ -182,6 +195,7 @@ void KktSolver::arrange() {
       couplingPosition_.push_back(p);
     }
   }
+  componentCouplingRows_ = static_cast<int>(couplingPosition_.size());
   for (int p = sparseFirst_; p < sparseFirst_ + sparseSize_; ++p) couplingPosition_.push_back(p);
   for (std::size_t k = 0; k < couplingPosition_.size(); ++k) {
     couplingOf_[couplingPosition_[k]] = static_cast<int>(k);
@@ -235,8 +249,15 @@ void KktSolver::buildSlots() {
   coupling_.setZero(static_cast<int>(couplingPosition_.size()), tailSize_);
   tail_.setZero(tailSize_, tailSize_);
   pivots_.resize(numNodes());
+  regularization_.resize(numNodes());
   for (int node = 0; node < numNodes(); ++node) diagonalSlots_.push_back(slot(node, node));
   forEachConstant([&](int a, int b, double value) {
+    const bool coupling = std::min(newIndex_[a], newIndex_[b]) < tailFirst_ &&
+                          std::max(newIndex_[a], newIndex_[b]) >= tailFirst_;
+    if (coupling) {
+      *slot(a, b) += value;
+      return;
+    }
     constantSlots_.push_back(slot(a, b));
     constantValues_.push_back(value);
   });
@@ -261,8 +282,8 @@ double* KktSolver::slot(int nodeA, int nodeB) {
 }
 
 bool KktSolver::factor(const ConeProduct& cones) {
-  cones_ = &cones;
-  for (int col : normal_) normalHinv_[col] = cones.nonNegativeHinv(col);
+  for (std::size_t k = 0; k < normal_.size(); ++k)
+    normalHinv_[k] = cones.nonNegativeHinv(normal_[k]);
   for (double delta = kFirstDelta; delta <= kLastDelta; delta *= 100.0) {
     if (factorWith(cones, delta)) return true;
   }
@@ -271,7 +292,6 @@ bool KktSolver::factor(const ConeProduct& cones) {
 
 bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
   std::fill(arena_.begin(), arena_.end(), 0.0);
-  coupling_.setZero();
   tail_.setZero();
   std::fill(sparse_.valuePtr(), sparse_.valuePtr() + sparse_.nonZeros(), 0.0);
   for (std::size_t k = 0; k < constantSlots_.size(); ++k) *constantSlots_[k] += constantValues_[k];
@@ -290,105 +310,139 @@ bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
   forEachEntry([&](int, int, int block, int i, int j, double product) {
     **target++ += block >= 0 ? -h[block](i, j) : product * normalHinv_[i];
   });
-  if (!factorBlocks()) return false;
+  // The factor reads the lower triangles; the products take whole matrices.
+  for (const Component& c : components_) {
+    DenseMap m(arena_.data() + c.arena, c.size, c.size);
+    m.triangularView<Eigen::StrictlyUpper>() = m.transpose();
+  }
   for (int p = 0; p < numNodes(); ++p) {
+    regularization_[p] = nodeAt_[p] < static_cast<int>(augmented_.size()) ? -delta : delta;
+  }
+  return factorBlocks();
+}
+
+// Quasidefinite: negative pivots for the augmented nodes, positive for rows.
+bool KktSolver::pivotsHaveSigns(int first, int size) const {
+  for (int p = first; p < first + size; ++p) {
     const bool augmented = nodeAt_[p] < static_cast<int>(augmented_.size());
     if (!(augmented ? pivots_[p] < 0.0 : pivots_[p] > 0.0)) return false;
   }
   return true;
 }
 
-// Factors the components and the sparse block, turning B into L^-1 B, then
-// the Schur complement T - (L^-1 B)' D^-1 (L^-1 B) of the tail.
-bool KktSolver::factorBlocks() {
-  for (const Component& c : components_) {
-    DenseMap m(arena_.data() + c.arena, c.size, c.size);
-    if (!factorLdl(m, pivots_.segment(c.first, c.size))) return false;
-    if (c.coupled == 0) continue;
-    auto rows = coupling_.middleRows(couplingOf_[c.first + c.size - c.coupled], c.coupled);
-    m.bottomRightCorner(c.coupled, c.coupled).triangularView<Eigen::UnitLower>().solveInPlace(rows);
+// Rows of B that meet component c become rows of L^-1 B: with the coupled
+// nodes last, only the trailing block of L acts on them.
+void KktSolver::eliminateCoupling(const Component& c) {
+  const ConstDenseMap m(factorArena_.data() + c.arena, c.size, c.size);
+  const int s = c.size - c.coupled;
+  auto rows = couplingFactor_.middleRows(couplingOf_[c.first + s], c.coupled);
+  for (int i = 1; i < c.coupled; ++i) {
+    for (int j = 0; j < i; ++j) rows.row(i) -= m(s + i, s + j) * rows.row(j);
   }
+  for (int i = 0; i < c.coupled; ++i) {
+    scaledCoupling_.row(couplingOf_[c.first + s] + i) =
+        rows.row(i) / std::sqrt(pivots_[c.first + s + i]);
+  }
+}
+
+// Factors the components and the sparse block, turning B into L^-1 B, then
+// the Schur complement T - (L^-1 B)' D^-1 (L^-1 B) of the tail. The coupled
+// nodes of the components are rows with positive pivots, so their share is
+// one symmetric rank update.
+bool KktSolver::factorBlocks() {
+  factorArena_ = arena_;
+  couplingFactor_ = coupling_;
+  scaledCoupling_.resize(componentCouplingRows_, tailSize_);
+  for (const Component& c : components_) {
+    DenseMap m(factorArena_.data() + c.arena, c.size, c.size);
+    if (!factorLdl(m, pivots_.segment(c.first, c.size))) return false;
+    if (!pivotsHaveSigns(c.first, c.size)) return false;
+    if (c.coupled > 0 && tailSize_ > 0) eliminateCoupling(c);
+  }
+  tailFactor_ = tail_;
   if (sparseSize_ > 0) {
     sparseLdlt_.factorize(sparse_);
     if (sparseLdlt_.info() != Eigen::Success) return false;
     pivots_.segment(sparseFirst_, sparseSize_) = sparseLdlt_.vectorD();
+    if (!pivotsHaveSigns(sparseFirst_, sparseSize_)) return false;
     if (tailSize_ > 0) {
-      auto rows = coupling_.bottomRows(sparseSize_);
+      auto rows = couplingFactor_.bottomRows(sparseSize_);
       sparseLdlt_.matrixL().solveInPlace(rows);
+      const Eigen::VectorXd inverse = pivots_.segment(sparseFirst_, sparseSize_).cwiseInverse();
+      tailFactor_.noalias() -= rows.transpose() * (inverse.asDiagonal() * rows);
     }
   }
   if (tailSize_ == 0) return true;
-  Eigen::VectorXd inverse(couplingPosition_.size());
-  for (int k = 0; k < inverse.size(); ++k) inverse[k] = 1.0 / pivots_[couplingPosition_[k]];
-  tail_.noalias() -= coupling_.transpose() * (inverse.asDiagonal() * coupling_);
-  return factorLdl(tail_, pivots_.tail(tailSize_));
+  tailFactor_.selfadjointView<Eigen::Lower>().rankUpdate(scaledCoupling_.transpose(), -1.0);
+  return factorLdl(tailFactor_, pivots_.tail(tailSize_)) && pivotsHaveSigns(tailFirst_, tailSize_);
 }
 
 // x <- M^-1 x in positions, M the regularised matrix of the last factor.
 void KktSolver::solveInPlace(Eigen::VectorXd& x) const {
   for (const Component& c : components_) {
-    ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
-    m.triangularView<Eigen::UnitLower>().solveInPlace(x.segment(c.first, c.size));
+    solveLower(ConstDenseMap(factorArena_.data() + c.arena, c.size, c.size),
+               x.segment(c.first, c.size));
   }
   auto sparse = x.segment(sparseFirst_, sparseSize_);
   if (sparseSize_ > 0) sparseLdlt_.matrixL().solveInPlace(sparse);
-  Eigen::VectorXd coupled(couplingPosition_.size());
-  for (int k = 0; k < coupled.size(); ++k) {
-    coupled[k] = x[couplingPosition_[k]] / pivots_[couplingPosition_[k]];
+  if (tailSize_ > 0) {
+    Eigen::VectorXd coupled(couplingPosition_.size());
+    for (int k = 0; k < coupled.size(); ++k) {
+      coupled[k] = x[couplingPosition_[k]] / pivots_[couplingPosition_[k]];
+    }
+    auto tail = x.tail(tailSize_);
+    tail.noalias() -= couplingFactor_.transpose() * coupled;
+    solveLdl(tailFactor_, pivots_.tail(tailSize_), tail);
+    coupled.noalias() = couplingFactor_ * tail;
+    for (int k = 0; k < coupled.size(); ++k) x[couplingPosition_[k]] -= coupled[k];
   }
-  auto tail = x.tail(tailSize_);
-  tail.noalias() -= coupling_.transpose() * coupled;
-  solveLdl(tail_, pivots_.tail(tailSize_), tail);
   x.head(tailFirst_).array() /= pivots_.head(tailFirst_).array();
-  coupled.noalias() = coupling_ * tail;
-  for (int k = 0; k < coupled.size(); ++k) {
-    x[couplingPosition_[k]] -= coupled[k] / pivots_[couplingPosition_[k]];
-  }
   for (const Component& c : components_) {
-    ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
-    m.transpose().triangularView<Eigen::UnitUpper>().solveInPlace(x.segment(c.first, c.size));
+    solveLowerTransposed(ConstDenseMap(factorArena_.data() + c.arena, c.size, c.size),
+                         x.segment(c.first, c.size));
   }
   if (sparseSize_ > 0) sparseLdlt_.matrixU().solveInPlace(sparse);
 }
 
-// The unregularised reduced matrix times v, both in positions.
+// The unregularised assembled matrix times v, both in positions.
 Eigen::VectorXd KktSolver::reducedProduct(const Eigen::VectorXd& v) const {
-  const int numAugmented = static_cast<int>(augmented_.size());
-  Eigen::VectorXd rows(numRows_);
-  for (int r = 0; r < numRows_; ++r) rows[r] = v[newIndex_[rowNode(r)]];
-  const Eigen::VectorXd t = A_.transpose() * rows;
-  Eigen::VectorXd u = applyHinv(t);
-  Eigen::VectorXd augmentedPart = Eigen::VectorXd::Zero(numCols_);
-  for (int a = 0; a < numAugmented; ++a) {
-    u[augmented_[a]] = augmentedPart[augmented_[a]] = v[newIndex_[a]];
-  }
-  const Eigen::VectorXd h = cones_->applyH(augmentedPart);
-  const Eigen::VectorXd rowPart = A_ * u;
   Eigen::VectorXd out(numNodes());
-  for (int a = 0; a < numAugmented; ++a) {
-    out[newIndex_[a]] = t[augmented_[a]] - h[augmented_[a]];
+  for (const Component& c : components_) {
+    out.segment(c.first, c.size).noalias() =
+        ConstDenseMap(arena_.data() + c.arena, c.size, c.size) * v.segment(c.first, c.size);
   }
-  for (int r = 0; r < numRows_; ++r) out[newIndex_[rowNode(r)]] = rowPart[r];
-  return out;
-}
-
-Eigen::VectorXd KktSolver::applyHinv(const Eigen::VectorXd& v) const {
-  Eigen::VectorXd out = Eigen::VectorXd::Zero(numCols_);
-  for (int col : normal_) out[col] = normalHinv_[col] * v[col];
-  return out;
+  if (sparseSize_ > 0) {
+    out.segment(sparseFirst_, sparseSize_).noalias() =
+        sparse_.selfadjointView<Eigen::Lower>() * v.segment(sparseFirst_, sparseSize_);
+  }
+  if (tailSize_ > 0) {
+    Eigen::VectorXd coupled(couplingPosition_.size());
+    for (int k = 0; k < coupled.size(); ++k) coupled[k] = v[couplingPosition_[k]];
+    out.tail(tailSize_).noalias() = tail_.selfadjointView<Eigen::Lower>() * v.tail(tailSize_);
+    out.tail(tailSize_).noalias() += coupling_.transpose() * coupled;
+    coupled.noalias() = coupling_ * v.tail(tailSize_);
+    for (int k = 0; k < coupled.size(); ++k) out[couplingPosition_[k]] += coupled[k];
+  }
+  return out - regularization_.cwiseProduct(v);
 }
 
 void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
                       Eigen::VectorXd& dy) const {
   const int numAugmented = static_cast<int>(augmented_.size());
-  const Eigen::VectorXd rowRhs = r2 + A_ * applyHinv(r1);
+  const int numNormal = static_cast<int>(normal_.size());
+  Eigen::VectorXd scaled(numNormal);
+  for (int k = 0; k < numNormal; ++k) scaled[k] = normalHinv_[k] * r1[normal_[k]];
+  const Eigen::VectorXd rowRhs = r2 + normalA_ * scaled;
   Eigen::VectorXd rhs(numNodes());
   for (int a = 0; a < numAugmented; ++a) rhs[newIndex_[a]] = r1[augmented_[a]];
   for (int r = 0; r < numRows_; ++r) rhs[newIndex_[rowNode(r)]] = rowRhs[r];
   const Eigen::VectorXd sol = refinedSolve(rhs);
   dy.resize(numRows_);
   for (int r = 0; r < numRows_; ++r) dy[r] = sol[newIndex_[rowNode(r)]];
-  dx = applyHinv(A_.transpose() * dy - r1);
+  scaled.noalias() = normalA_.transpose() * dy;
+  dx.resize(numCols_);
+  for (int k = 0; k < numNormal; ++k)
+    dx[normal_[k]] = normalHinv_[k] * (scaled[k] - r1[normal_[k]]);
   for (int a = 0; a < numAugmented; ++a) dx[augmented_[a]] = sol[newIndex_[a]];
 }
 
@@ -401,7 +455,7 @@ Eigen::VectorXd KktSolver::refinedSolve(const Eigen::VectorXd& rhs) const {
   solveInPlace(sol);
   Eigen::VectorXd residual = residualOf(sol);
   double norm = residual.lpNorm<Eigen::Infinity>();
-  const double target = 1e-13 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
+  const double target = 1e-10 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
   for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
     Eigen::VectorXd next = residual;
     solveInPlace(next);

@@ -43,8 +43,7 @@ class KktSolver {
 
   int numDenseColumns() const { return numDense_; }
 
-  // Factors for the scaling currently held by the cones, which must outlive
-  // the solves that follow; false on failure.
+  // Factors for the scaling currently held by the cones; false on failure.
   bool factor(const ConeProduct& cones);
   void solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
              Eigen::VectorXd& dy) const;
@@ -65,6 +64,7 @@ class KktSolver {
   };
 
   void classifyColumns(const ConeProduct& cones, int denseThreshold);
+  void buildNormalColumns();
   template <typename Visit>
   void forEachEntry(Visit visit) const;
   template <typename Visit>
@@ -80,10 +80,11 @@ class KktSolver {
   double* slot(int nodeA, int nodeB);
   bool factorWith(const ConeProduct& cones, double delta);
   bool factorBlocks();
+  bool pivotsHaveSigns(int first, int size) const;
+  void eliminateCoupling(const Component& c);
   void solveInPlace(Eigen::VectorXd& x) const;
   Eigen::VectorXd reducedProduct(const Eigen::VectorXd& v) const;
   Eigen::VectorXd refinedSolve(const Eigen::VectorXd& rhs) const;
-  Eigen::VectorXd applyHinv(const Eigen::VectorXd& v) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
   int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
@@ -95,7 +96,8 @@ class KktSolver {
   std::vector<ConeProduct::Kind> augmentedCone_;
   std::vector<bool> augmentedDense_;
   std::vector<SecondOrderBlock> secondOrder_;
-  std::vector<int> normal_;  // columns in the normal matrix
+  std::vector<int> normal_;              // columns in the normal matrix
+  Eigen::SparseMatrix<double> normalA_;  // their columns of A
 
   // Positions: dense components, then the sparse block, then the tail.
   std::vector<int> newIndex_;  // node -> position
@@ -111,21 +113,30 @@ class KktSolver {
   std::vector<int> couplingPosition_;
   std::vector<int> couplingOf_;  // position -> coupling row, -1 if none
 
-  // Storage of the factored matrix and the slots of every entry in it.
+  // The assembled matrix (kept for the residuals of the refinement), its
+  // factor, and the slot of every entry in the assembled storage. The
+  // coupling B holds only entries of A: no scaling term joins a block to the
+  // tail, so it is assembled once.
+  using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
   std::vector<double> arena_;
-  Eigen::MatrixXd coupling_;  // B, then L^-1 B after the factorisation
-  Eigen::MatrixXd tail_;      // T, then the factor of its Schur complement
+  std::vector<double> factorArena_;
+  RowMatrix coupling_;        // B
+  RowMatrix couplingFactor_;  // L^-1 B
+  RowMatrix scaledCoupling_;  // D^-1/2 L^-1 B of the components
+  int componentCouplingRows_ = 0;
+  Eigen::MatrixXd tail_;        // T
+  Eigen::MatrixXd tailFactor_;  // LDL' of T - B' M^-1 B
   Eigen::SparseMatrix<double> sparse_;
   Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::NaturalOrdering<int>>
       sparseLdlt_;
   std::vector<double*> diagonalSlots_;  // per node
-  std::vector<double*> constantSlots_;  // forEachConstant order
+  std::vector<double*> constantSlots_;  // constants outside the coupling
   std::vector<double> constantValues_;
   std::vector<double*> entrySlots_;  // forEachEntry order
   Eigen::VectorXd pivots_;           // per position
+  Eigen::VectorXd regularization_;   // +-d per position
 
-  const ConeProduct* cones_ = nullptr;  // scaling of the last factor
-  Eigen::VectorXd normalHinv_;          // H^-1 of the normal columns at the last factor
+  Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
 };
 
 }  // namespace conic
