@@ -1,14 +1,19 @@
 #include "driver/MasterScheduler.h"
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
 
 #include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
+#include "driver/FiguresMessage.h"
 #include "driver/InstanceReader.h"
 #include "driver/MessageTags.h"
 #include "driver/Pruning.h"
 #include "driver/Reports.h"
+#include "driver/StopSignal.h"
 #include "driver/Tarnwick.h"
+#include "driver/Version.h"
 #include "graph/Graph.h"
 
 namespace {
@@ -16,6 +21,13 @@ namespace {
 constexpr double kTimeLimitSeconds = 43200.0;
 constexpr int kNever = 2147483647;
 constexpr int kHourSeconds = 3600;
+// How long a stop by signal waits for busy workers to hand back their nodes.
+// Short: a worker in a long semidefinite solve is not waited for, and an MPI
+// launcher that got the signal itself ends the job about a second later.
+constexpr double kStopGraceSeconds = 0.8;
+
+bool always() { return true; }
+bool noStopSignal() { return stopSignal() == 0; }
 
 }  // namespace
 
@@ -28,33 +40,40 @@ int findFreeWorker(const std::vector<int>& busy, int processCount) {
   return 0;
 }
 
-MasterScheduler::MasterScheduler(char** argv, int processCount, double startTime, double timeOrigin,
-                                 double (*clock)())
+MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTimes& times)
     : argv_(argv),
       processCount_(processCount),
-      startTime_(startTime),
-      timeOrigin_(timeOrigin),
-      clock_(clock),
+      times_(times),
       busy_(processCount, 0),
+      heldBound_(processCount, 0.0),
       idleCount_(processCount - 1),
       activeCount_(0),
       nodeCount_(1),
       prunedCount_(0),
       maxWorkers_(0),
-      limitBound_(kNoBound) {
+      limitBound_(kNoBound),
+      progress_(std::cerr, progressWantedByEnvironment()) {
   busy_[0] = 1;
 }
 
-void MasterScheduler::run() {
+MasterEnd MasterScheduler::run() {
   setUp();
+  progressLine(true);
   while (true) {
     if (dispatchPass()) {
       optimalEnd();
-      return;
+      return {};
     }
-    if (activeCount_ > 0 && receivePhase() == Phase::TimeLimit) {
+    if (activeCount_ == 0) {
+      continue;
+    }
+    const Phase phase = receivePhase();
+    if (phase == Phase::TimeLimit) {
       timeLimitEnd();
-      return;
+      return {};
+    }
+    if (phase == Phase::Interrupted) {
+      return interruptedEnd(stopSignal());
     }
   }
 }
@@ -80,7 +99,7 @@ bool MasterScheduler::dispatchPass() {
     workingNode_ = queue_.takeBack();
     if (worthDispatching(workingNode_.upperBound, g_lowerBound)) {
       const int w = findFreeWorker();
-      occupy(w);
+      occupy(w, workingNode_.upperBound);
       sendNode(w, g_lowerBound, describe(workingNode_));
     }
   }
@@ -90,6 +109,9 @@ bool MasterScheduler::dispatchPass() {
 
 MasterScheduler::Phase MasterScheduler::receivePhase() {
   while (true) {
+    if (!awaitReply(noStopSignal)) {
+      return Phase::Interrupted;
+    }
     const ReplyHead head = receiveReplyHead();
     if (head.status == protocol::kStatusPruned) {
       ++prunedCount_;
@@ -120,6 +142,7 @@ void MasterScheduler::handleBetterSet(int worker) {
   if (value > g_lowerBound) {
     g_lowerBound = value;
     x_ = receiveBuffer_;
+    progressLine(true);
   }
   sendIncumbentAnswer(worker, g_lowerBound);
 }
@@ -145,7 +168,7 @@ bool MasterScheduler::timeChecks() {
 }
 
 void MasterScheduler::optimalEnd() {
-  const double totalTime = clock_() - startTime_;
+  const double totalTime = times_.clock() - times_.startTime;
   print_solution(instance_.n, x_.data(), g_lowerBound, nodeCount_, prunedCount_, totalTime,
                  maxWorkers_);
   outputFile(argv_, instance_.n, x_.data(), g_lowerBound, nodeCount_, prunedCount_, totalTime,
@@ -153,14 +176,72 @@ void MasterScheduler::optimalEnd() {
   for (int w = 1; w < processCount_; ++w) {
     sendStop(w);
   }
+  finish(RunStatus::Optimal, totalTime, processCount_ - 1, always);
 }
 
 void MasterScheduler::timeLimitEnd() {
-  drainAndStopWorkers();
+  drainAndStopWorkers(always);
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued);
   outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued);
+  finish(RunStatus::TimeLimit, times_.clock() - times_.startTime, processCount_ - 1, always);
+}
+
+// Design decision: the files go to disk at once, with the bound widened by
+// the nodes the workers hold; then the workers get a moment to hand back
+// their nodes (and better sets) and are stopped, and the files are written
+// again with what came back. Workers still busy after that moment are left
+// to the caller, which ends the job.
+MasterEnd MasterScheduler::interruptedEnd(int signal) {
+  writeInterruptedFiles(ProcessFigures(), 0);
+  const double deadline = wallClockSeconds() + kStopGraceSeconds;
+  const auto inGrace = [deadline] { return wallClockSeconds() < deadline; };
+  drainAndStopWorkers(inGrace);
+  const int stopped = processCount_ - 1 - activeCount_;
+  finish(RunStatus::Interrupted, times_.clock() - times_.startTime, stopped, inGrace);
+  return {exitStatusAfterSignal(signal), activeCount_ == 0};
+}
+
+void MasterScheduler::writeInterruptedFiles(const ProcessFigures& workerFigures,
+                                            int workersReported) {
+  outputFile_interrupted(argv_, instance_.n, x_.data(), g_lowerBound, bestBound());
+  writeResultFile(argv_[2], result(RunStatus::Interrupted, times_.clock() - times_.startTime,
+                                   workerFigures, workersReported));
+}
+
+void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWorkers,
+                             const std::function<bool()>& keepWaiting) {
+  int reported = 0;
+  const ProcessFigures workerFigures = receiveFigures(stoppedWorkers, keepWaiting, reported);
+  if (status == RunStatus::Interrupted) {
+    writeInterruptedFiles(workerFigures, reported);
+  } else {
+    writeResultFile(argv_[2], result(status, wallSeconds, workerFigures, reported));
+  }
+  progress_.summary(runStatusName(status), g_lowerBound, bestBound(), nodeCount_, wallSeconds);
+}
+
+RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
+                                  const ProcessFigures& workerFigures, int workersReported) const {
+  RunResult result;
+  result.status = status;
+  result.value = g_lowerBound;
+  result.stableSet = stableSetOf(x_);
+  result.bestBound = bestBound();
+  result.nodes = nodeCount_;
+  result.pruned = prunedCount_;
+  result.maxWorkers = maxWorkers_;
+  result.processes = processCount_;
+  result.wallSeconds = wallSeconds;
+  result.instance = argv_[1];
+  result.n = instance_.n;
+  result.m = instance_.m;
+  result.version = tarnwickVersion();
+  result.totals = countersOfThisProcess();
+  result.totals += workerFigures;
+  result.workersReported = workersReported;
+  return result;
 }
 
 // Design decision: a worker that is busy when the time runs out still sends
@@ -170,13 +251,13 @@ void MasterScheduler::timeLimitEnd() {
 // incumbent, a pruned node counts as pruned, and a branched node goes back
 // into the queue with its new bound, so that the reported bound and the
 // number of queued nodes stay true.
-void MasterScheduler::drainAndStopWorkers() {
+void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiting) {
   for (int w = 1; w < processCount_; ++w) {
     if (busy_[w] == 0) {
       sendStop(w);
     }
   }
-  while (activeCount_ > 0) {
+  while (activeCount_ > 0 && awaitReply(keepWaiting)) {
     const ReplyHead head = receiveReplyHead();
     if (head.status == protocol::kStatusBetterSet) {
       handleBetterSet(head.worker);
@@ -195,10 +276,24 @@ void MasterScheduler::drainAndStopWorkers() {
   }
 }
 
+// The table and the stop are looked at before every reply, even when replies
+// arrive so fast that the master never has to wait for one.
+bool MasterScheduler::awaitReply(const std::function<bool()>& keepWaiting) {
+  progressTick();
+  if (!keepWaiting()) {
+    return false;
+  }
+  return awaitReplyHead([&] {
+    progressTick();
+    return keepWaiting();
+  });
+}
+
 int MasterScheduler::findFreeWorker() const { return ::findFreeWorker(busy_, processCount_); }
 
-void MasterScheduler::occupy(int worker) {
+void MasterScheduler::occupy(int worker, double upperBound) {
   busy_[worker] = 1;
+  heldBound_[worker] = upperBound;
   --idleCount_;
   ++activeCount_;
 }
@@ -209,4 +304,40 @@ void MasterScheduler::release(int worker) {
   --activeCount_;
 }
 
-double MasterScheduler::elapsed() const { return clock_() - timeOrigin_; }
+double MasterScheduler::elapsed() const { return times_.clock() - times_.timeOrigin; }
+
+double MasterScheduler::bestBound() const {
+  double bound = g_lowerBound;
+  if (const std::optional<double> queued = queue_.largestBound()) {
+    bound = std::max(bound, *queued);
+  }
+  for (int w = 1; w < processCount_; ++w) {
+    if (busy_[w] != 0) {
+      bound = std::max(bound, heldBound_[w]);
+    }
+  }
+  return bound;
+}
+
+double MasterScheduler::progressSeconds() const { return wallClockSeconds() - times_.wallStart; }
+
+void MasterScheduler::progressLine(bool improved) {
+  if (!progress_.enabled()) {
+    return;
+  }
+  ProgressFigures figures;
+  figures.seconds = progressSeconds();
+  figures.nodes = nodeCount_;
+  figures.pruned = prunedCount_;
+  figures.open = queue_.size();
+  figures.busy = activeCount_;
+  figures.incumbent = g_lowerBound;
+  figures.bestBound = bestBound();
+  progress_.line(figures, improved);
+}
+
+void MasterScheduler::progressTick() {
+  if (progress_.due(progressSeconds())) {
+    progressLine(false);
+  }
+}

@@ -1,24 +1,44 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
 #include "driver/NodeQueue.h"
+#include "driver/ProcessFigures.h"
+#include "driver/ProgressTable.h"
+#include "driver/ResultJson.h"
+
+// The clocks of the master. The run's clock gives the times of the reports
+// and the periodic time checks (a test program may script it); the progress
+// table reads the wall clock, so that it never takes a reading from a script.
+struct MasterTimes {
+  double (*clock)();
+  double startTime;   // origin of the reported total time
+  double timeOrigin;  // origin of the periodic time checks
+  double wallStart;   // wallClockSeconds() at start-up: origin of the progress table
+};
+
+// How the master's role ended, for the process that runs it.
+struct MasterEnd {
+  int exitStatus = 0;
+  // False when a stop by signal found workers still busy: the job has to be
+  // ended from outside their message loop.
+  bool everyWorkerStopped = true;
+};
 
 // The master's role: owns the queue of open nodes, the incumbent and the
 // table of busy workers; hands nodes to idle workers, collects their replies,
-// branches, writes the periodic files and ends the run with its report.
+// branches, writes the periodic files and ends the run with its report, or
+// with the interrupted files when a signal asks for a stop.
 class MasterScheduler {
  public:
-  // startTime: origin of the reported total time; timeOrigin: origin of the
-  // periodic time checks; both read from `clock`.
-  MasterScheduler(char** argv, int processCount, double startTime, double timeOrigin,
-                  double (*clock)());
-  void run();
+  MasterScheduler(char** argv, int processCount, const MasterTimes& times);
+  MasterEnd run();
 
  private:
-  enum class Phase { Dispatch, TimeLimit };
+  enum class Phase { Dispatch, TimeLimit, Interrupted };
 
   void setUp();
   // Returns true when the search is over: the queue is empty and every
@@ -32,24 +52,43 @@ class MasterScheduler {
   bool timeChecks();
   void optimalEnd();
   void timeLimitEnd();
-  // Lets every busy worker finish its node before it is stopped.
-  void drainAndStopWorkers();
+  MasterEnd interruptedEnd(int signal);
+  // Stops the idle workers and lets the busy ones finish their node before
+  // they are stopped, for as long as `keepWaiting` holds.
+  void drainAndStopWorkers(const std::function<bool()>& keepWaiting);
+  // Waits for the next reply head while the progress table ticks; false when
+  // `keepWaiting` gives up first.
+  bool awaitReply(const std::function<bool()>& keepWaiting);
   int findFreeWorker() const;
-  void occupy(int worker);
+  void occupy(int worker, double upperBound);
   void release(int worker);
   double elapsed() const;
 
+  // The largest bound of any open node, queued or held by a worker, and never
+  // below the incumbent: the optimum lies between the two.
+  double bestBound() const;
+  double progressSeconds() const;
+  void progressLine(bool improved);
+  void progressTick();
+  // Collects the figures of the stopped workers (while `keepWaiting` holds),
+  // writes the result file and prints the summary line.
+  void finish(RunStatus status, double wallSeconds, int stoppedWorkers,
+              const std::function<bool()>& keepWaiting);
+  void writeInterruptedFiles(const ProcessFigures& workerFigures, int workersReported);
+  RunResult result(RunStatus status, double wallSeconds, const ProcessFigures& workerFigures,
+                   int workersReported) const;
+
   char** argv_;
   int processCount_;
-  double startTime_;
-  double timeOrigin_;
-  double (*clock_)();
+  MasterTimes times_;
 
   Instance instance_;
   std::vector<int> x_;
   std::vector<int> receiveBuffer_;
   NodeQueue queue_;
   std::vector<int> busy_;
+  // The bound each busy worker's node had when it was sent.
+  std::vector<double> heldBound_;
   int idleCount_;
   int activeCount_;
   int nodeCount_;
@@ -57,6 +96,7 @@ class MasterScheduler {
   int maxWorkers_;
   double limitBound_;
   Subproblem workingNode_;
+  ProgressTable progress_;
 };
 
 // Lowest rank w in 1..processCount-1 with busy[w] == 0; 0 when there is none.

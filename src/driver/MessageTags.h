@@ -55,3 +55,12 @@ constexpr int kStatusPruned = 3;
 constexpr int kStatusBetterSet = 5;
 
 }  // namespace protocol
+
+// After the protocol: once a worker has received its stop message it sends the
+// master its figures for the result file, on a tag that no message of the
+// protocol uses, so that it cannot be taken for any of them.
+namespace afterStopTags {
+
+constexpr int kWorkerFigures = 100;
+
+}  // namespace afterStopTags

@@ -2,6 +2,8 @@
 
 #include <mpi.h>
 
+#include <functional>
+
 // Blocking receives that do not busy-poll a core. Some MPI implementations
 // spin inside a blocking receive; a process that waits for a message (the
 // master between replies, an idle worker, a worker waiting for its incumbent
@@ -17,3 +19,9 @@ int receiveWhenReady(void* buffer, int count, MPI_Datatype type, int source, int
 
 int receiveInt(int source, int tag);
 double receiveDouble(int source, int tag);
+
+// Waits the same way until a message from `source` with `tag` is waiting,
+// without receiving it, and calls `keepWaiting` after every probe that finds
+// nothing (at least every millisecond or so): returns true once the message is
+// there, false as soon as `keepWaiting` returns false.
+bool awaitMessage(int source, int tag, const std::function<bool()>& keepWaiting);

@@ -179,3 +179,7 @@ bool replyHeadWaiting() {
       MPI_Iprobe(MPI_ANY_SOURCE, tags::kReplyRank, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
   return waiting != 0;
 }
+
+bool awaitReplyHead(const std::function<bool()>& keepWaiting) {
+  return awaitMessage(MPI_ANY_SOURCE, tags::kReplyRank, keepWaiting);
+}

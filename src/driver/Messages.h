@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bnb/Subproblem.h"
@@ -61,3 +62,7 @@ void sendBranched(int rank, int branchVar, const NodeDescription& node);
 
 // Master: true when a reply head from some worker is already waiting.
 bool replyHeadWaiting();
+// Master: waits until a reply head from some worker is waiting (true), or
+// until `keepWaiting`, called about every millisecond while nothing is
+// there, returns false.
+bool awaitReplyHead(const std::function<bool()>& keepWaiting);

@@ -1,5 +1,6 @@
 #include "driver/NodeQueue.h"
 
+#include <cmath>
 #include <stdexcept>
 
 bool NodeQueue::empty() const { return nodes_.empty(); }
@@ -28,13 +29,20 @@ int NodeQueue::branch(Subproblem& node) {
 }
 
 double NodeQueue::bound(int lowerBound) const {
-  double best = kNoBound;
-  bool found = false;
+  const std::optional<double> largest = largestBound();
+  return largest && *largest >= lowerBound ? *largest : kNoBound;
+}
+
+std::optional<double> NodeQueue::largestBound() const {
+  std::optional<double> largest;
   for (const Subproblem& node : nodes_) {
-    if (node.upperBound >= lowerBound && (!found || node.upperBound > best)) {
-      best = node.upperBound;
-      found = true;
+    // A bound that is not a number bounds nothing.
+    if (std::isnan(node.upperBound)) {
+      continue;
+    }
+    if (!largest || node.upperBound > *largest) {
+      largest = node.upperBound;
     }
   }
-  return best;
+  return largest;
 }

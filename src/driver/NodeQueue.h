@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 
 #include "bnb/Subproblem.h"
 
@@ -30,6 +31,8 @@ class NodeQueue {
   // smallest, such bound, because only the largest bounds the optimum of the
   // queued part of the tree from above.
   double bound(int lowerBound) const;
+  // Largest upper bound of any queued node; none when the queue is empty.
+  std::optional<double> largestBound() const;
 
  private:
   std::list<Subproblem> nodes_;

@@ -2,7 +2,10 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+
+#include "driver/AtomicFile.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ void writeSolutionBlock(std::ostream& out, int n, const int* x, int value, doubl
   out << "value: " << value << std::endl;
   writeStableSet(out, n, x, value);
   out << "best upper bound: " << u << std::endl;
-  out << "relative gap: " << 2 * (u - value) / (u + value) << std::endl;
+  out << "relative gap: " << relativeGap(u, value) << std::endl;
 }
 
 void writeStartInformation(std::ostream& out, int n, int m, const int* x, int value, double u) {
@@ -143,3 +146,11 @@ void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, i
     }
   }
 }
+
+void outputFile_interrupted(char** argv, int n, const int* x, int value, double u) {
+  std::ostringstream out;
+  writeSolutionBlock(out, n, x, value, u);
+  writeFileAtomically(std::string(argv[2]) + "_solve_interrupted.txt", out.str());
+}
+
+double relativeGap(double u, int value) { return 2 * (u - value) / (u + value); }

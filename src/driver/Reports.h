@@ -24,3 +24,11 @@ void outputFile_approx(char** argv, int n, const int* x, int value, double bestU
 // file prefix + "_solve_temp_" + k + ".txt", with k counting such files from 1
 // over the whole run; any other kind writes nothing.
 void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u);
+
+// File prefix + "_solve_interrupted.txt": the temporary-solution block of a
+// run stopped by a signal, with u the best bound over every open node. Written
+// through a temporary file, so that it is never seen half-written.
+void outputFile_interrupted(char** argv, int n, const int* x, int value, double u);
+
+// The relative gap of the reports, 2 (u - value) / (u + value).
+double relativeGap(double u, int value);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "bnb/DriverGlobals.h"
@@ -12,6 +13,8 @@
 #include "bnb/UpperBoundComputation.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MpiCheck.h"
+#include "driver/StopSignal.h"
+#include "driver/Version.h"
 #include "driver/WorkerLoop.h"
 
 int FIVE_MINUTES = 300;
@@ -20,6 +23,7 @@ int HOUR = 3600;
 namespace {
 
 constexpr int kMaster = 0;
+const char* const kUsage = "usage: tarnwick <instance file> <output prefix>";
 
 // A process that leaves through exit() while MPI is running (the instance
 // reader does on a defect) would leave the other ranks waiting for it
@@ -43,6 +47,37 @@ int refuse(int rank, const char* reason) {
   return 1;
 }
 
+// `tarnwick --help` and `tarnwick --version`: rank 0 answers on standard
+// output and every rank ends with status 0.
+bool answersInformationRequest(int argc, char** argv, int rank) {
+  if (argc != 2) {
+    return false;
+  }
+  const bool help = std::strcmp(argv[1], "--help") == 0;
+  if (!help && std::strcmp(argv[1], "--version") != 0) {
+    return false;
+  }
+  if (rank == kMaster) {
+    if (help) {
+      std::cout << kUsage << "\n\n"
+                << "Finds a maximum stable set of the graph in the instance file (rudy or\n"
+                   "DIMACS) exactly, as one MPI job of at least two processes: rank 0 is the\n"
+                   "master, every other rank a worker. Reports go to standard output and to\n"
+                   "files named by the output prefix; a progress table goes to standard error\n"
+                   "(TARNWICK_PROGRESS=0 switches it off). SIGTERM or SIGINT stop the run with\n"
+                   "the best stable set so far in <prefix>_solve_interrupted.txt.\n\n"
+                   "  mpiexec -n 8 tarnwick graph.dat out/graph\n\n"
+                   "  --help      this text\n"
+                   "  --version   the version\n";
+    } else {
+      std::cout << "tarnwick " << tarnwickVersion() << "\n";
+    }
+    std::cout.flush();
+  }
+  TARNWICK_MPI_CHECK(MPI_Finalize());
+  return true;
+}
+
 void deleteBoundComputations() {
   delete g_lbndComp;
   delete g_ubndComp;
@@ -59,17 +94,22 @@ double wallClockSeconds() {
 }
 
 int runTarnwick(int argc, char** argv, const RunSetup& setup) {
+  const double wallStart = wallClockSeconds();
   const double startTime = setup.clock();
   const double timeOrigin = setup.clock();
   TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
+  installStopSignalHandlers();
   TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
   std::atexit(abortJobUnlessFinalized);
   int processCount = 0;
   int rank = 0;
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+  if (answersInformationRequest(argc, argv, rank)) {
+    return 0;
+  }
   if (argc < 3) {
-    return refuse(rank, "usage: tarnwick <instance file> <output prefix>");
+    return refuse(rank, kUsage);
   }
   if (processCount < 2) {
     return refuse(rank,
@@ -79,12 +119,21 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   read_params();
   setup.createBoundComputations();
   g_lowerBound = 0;
+  MasterEnd end;
   if (rank == kMaster) {
-    MasterScheduler(argv, processCount, startTime, timeOrigin, setup.clock).run();
+    end =
+        MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart}).run();
   } else {
     WorkerLoop(rank).run();
   }
+  if (!end.everyWorkerStopped) {
+    // Workers still inside a bound computation cannot hear a stop message;
+    // the master's files are written, so the job ends here, with the status
+    // of the signal.
+    std::cout.flush();
+    MPI_Abort(MPI_COMM_WORLD, end.exitStatus);
+  }
   deleteBoundComputations();
   TARNWICK_MPI_CHECK(MPI_Finalize());
-  return 0;
+  return end.exitStatus;
 }

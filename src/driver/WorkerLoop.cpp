@@ -1,8 +1,10 @@
 #include "driver/WorkerLoop.h"
 
 #include "bnb/DriverGlobals.h"
+#include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
 #include "driver/Pruning.h"
+#include "driver/Tarnwick.h"
 
 WorkerLoop::WorkerLoop(int rank) : rank_(rank) {}
 
@@ -17,6 +19,9 @@ void WorkerLoop::run() {
     const int lb = receiveNode(node);
     evaluate(lb, node);
   }
+  ProcessFigures figures = countersOfThisProcess();
+  figures += figures_;
+  sendFigures(figures);
 }
 
 void WorkerLoop::evaluate(int lb, NodeDescription& node) {
@@ -25,8 +30,7 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
     return;
   }
   workingNode_ = rebuild(node, instance_.edges);
-  workingNode_.computeUpperBound();
-  workingNode_.computeLowerBound(x_.data(), instance_.n);
+  bound();
   if (improvesOn(g_lowerBound, lb)) {
     lb = exchangeBetterSet(rank_, g_lowerBound, x_);
   }
@@ -36,4 +40,15 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   }
   node.upperBound = workingNode_.upperBound;
   sendBranched(rank_, workingNode_.branchVar, node);
+}
+
+void WorkerLoop::bound() {
+  const double start = wallClockSeconds();
+  workingNode_.computeUpperBound();
+  const double upperDone = wallClockSeconds();
+  workingNode_.computeLowerBound(x_.data(), instance_.n);
+  figures_.upperBoundSeconds += upperDone - start;
+  figures_.lowerBoundSeconds += wallClockSeconds() - upperDone;
+  ++figures_.nodesEvaluated;
+  figures_.evaluatedVertices += workingNode_.graph.numVertices;
 }

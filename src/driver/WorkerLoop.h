@@ -4,10 +4,12 @@
 
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
+#include "driver/ProcessFigures.h"
 
 // A worker's role: receives the instance once, then evaluates one node at a
 // time for the master until it is told to stop. It keeps no queue; between
-// nodes it keeps only its own best stable set (g_lowerBound and x).
+// nodes it keeps only its own best stable set (g_lowerBound and x). Once
+// stopped it sends the master its figures for the result file.
 class WorkerLoop {
  public:
   explicit WorkerLoop(int rank);
@@ -16,9 +18,12 @@ class WorkerLoop {
  private:
   // Bounds one node and sends the master its replies.
   void evaluate(int lb, NodeDescription& node);
+  // Computes the node's bounds and counts the time they take.
+  void bound();
 
   int rank_;
   Instance instance_;
   std::vector<int> x_;
   Subproblem workingNode_;
+  ProcessFigures figures_;
 };

@@ -39,11 +39,23 @@ std::string readFile(const std::string& path) {
   return contents.str();
 }
 
-std::set<std::string> filesBeside(const std::string& prefix) {
+std::set<std::string> allFilesBeside(const std::string& prefix) {
   std::set<std::string> names;
   for (const auto& entry :
        std::filesystem::directory_iterator(std::filesystem::path(prefix).parent_path())) {
     names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::set<std::string> filesBeside(const std::string& prefix) {
+  const std::string result = "_result.json";
+  std::set<std::string> names;
+  for (const std::string& name : allFilesBeside(prefix)) {
+    if (name.size() < result.size() ||
+        name.compare(name.size() - result.size(), result.size(), result) != 0) {
+      names.insert(name);
+    }
   }
   return names;
 }

@@ -25,8 +25,12 @@ Run solveFile(const std::string& program, const std::string& instance, const std
               const std::vector<std::string>& environment = {});
 
 std::string readFile(const std::string& path);
-// Names of the files in the directory of `prefix`.
+// Names of the report files in the directory of `prefix`: every file but the
+// machine-readable results ("..._result.json"), which are written at every
+// end of a run and checked by tests of their own.
 std::set<std::string> filesBeside(const std::string& prefix);
+// Every file in the directory of `prefix`.
+std::set<std::string> allFilesBeside(const std::string& prefix);
 // The numbers of the "stable set: (...)" line.
 std::vector<int> stableSetIn(const std::string& report);
 // The number that follows the first `label` in `text`; -1 when absent.

@@ -1,0 +1,32 @@
+#include "driver/FiguresMessage.h"
+
+#include <mpi.h>
+
+#include "driver/MessageTags.h"
+#include "driver/MessageWait.h"
+#include "driver/MpiCheck.h"
+
+namespace {
+constexpr int kMaster = 0;
+}
+
+void sendFigures(const ProcessFigures& figures) {
+  const ProcessFigures::Wire wire = figures.toWire();
+  TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, kMaster,
+                              afterStopTags::kWorkerFigures, MPI_COMM_WORLD));
+}
+
+ProcessFigures receiveFigures(int expected, const std::function<bool()>& keepWaiting,
+                              int& received) {
+  ProcessFigures sum;
+  for (received = 0; received < expected; ++received) {
+    if (!awaitMessage(MPI_ANY_SOURCE, afterStopTags::kWorkerFigures, keepWaiting)) {
+      break;
+    }
+    ProcessFigures::Wire wire{};
+    receiveWhenReady(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, MPI_ANY_SOURCE,
+                     afterStopTags::kWorkerFigures);
+    sum += ProcessFigures::fromWire(wire);
+  }
+  return sum;
+}

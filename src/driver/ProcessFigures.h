@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+
+// What one process counts during a run for the result file: the time spent in
+// the bound computations of the nodes it evaluated, how many nodes and how
+// large their graphs were, and its two bound-failure counters. Figures of
+// several processes add up.
+struct ProcessFigures {
+  double upperBoundSeconds = 0.0;
+  double lowerBoundSeconds = 0.0;
+  long long nodesEvaluated = 0;
+  long long evaluatedVertices = 0;  // summed over the evaluated nodes
+  long long boundComputationsFailed = 0;
+  long long solutionsNearOptimal = 0;
+
+  ProcessFigures& operator+=(const ProcessFigures& other);
+
+  // As doubles, for one message; counts stay exact up to 2^53.
+  using Wire = std::array<double, 6>;
+  Wire toWire() const;
+  static ProcessFigures fromWire(const Wire& wire);
+};
+
+// This process's own two counters (counterBoundComputationFailed and
+// counterMosekSolutionNearOptimal), nothing else.
+ProcessFigures countersOfThisProcess();

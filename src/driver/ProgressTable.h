@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+
+// The master's progress table, for a person watching a long run: a header,
+// then a line at most every kIntervalSeconds and one whenever the incumbent
+// improves (marked "*"), the header again every kLinesPerHeader lines, and one
+// summary line at the end. It goes to its own stream (standard error), so the
+// reports on standard output stay exactly as they are.
+
+struct ProgressFigures {
+  double seconds = 0.0;  // since the start of the run
+  int nodes = 0;         // created so far
+  int pruned = 0;
+  std::size_t open = 0;  // nodes in the queue
+  int busy = 0;          // workers holding a node
+  int incumbent = 0;
+  double bestBound = 0.0;
+};
+
+class ProgressTable {
+ public:
+  static constexpr double kIntervalSeconds = 5.0;
+  static constexpr int kLinesPerHeader = 20;
+
+  // A disabled table prints nothing at all.
+  ProgressTable(std::ostream& out, bool enabled);
+
+  bool enabled() const;
+  // Whether a periodic line is due at `seconds`: a comparison, nothing more,
+  // so that the master can ask on every turn of its wait loop.
+  bool due(double seconds) const;
+  void line(const ProgressFigures& figures, bool improved);
+  void summary(const char* status, int value, double bestBound, int nodes, double seconds);
+
+ private:
+  void header();
+
+  std::ostream& out_;
+  bool enabled_;
+  double lastLineAt_;
+  int linesSinceHeader_;
+};
+
+// False only when the environment sets TARNWICK_PROGRESS to "0".
+bool progressWantedByEnvironment();

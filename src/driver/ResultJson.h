@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/ProcessFigures.h"
+
+// The machine-readable result of a run, written at every end of it (beside
+// the reports, which stay as they are) to prefix + "_result.json".
+
+enum class RunStatus { Optimal, TimeLimit, Interrupted };
+
+// "OPTIMAL", "TIME_LIMIT" or "INTERRUPTED".
+const char* runStatusName(RunStatus status);
+
+struct RunResult {
+  RunStatus status = RunStatus::Optimal;
+  int value = 0;
+  std::vector<int> stableSet;  // global vertex numbers, increasing
+  double bestBound = 0.0;
+  int nodes = 0;
+  int pruned = 0;
+  int maxWorkers = 0;
+  int processes = 0;
+  double wallSeconds = 0.0;
+  std::string instance;  // the path as given on the command line
+  int n = 0;
+  int m = 0;
+  std::string version;
+  // Summed over the master and every worker whose figures arrived.
+  ProcessFigures totals;
+  int workersReported = 0;
+};
+
+// The vertex numbers i with x[i - 1] != 0, increasing.
+std::vector<int> stableSetOf(const std::vector<int>& x);
+
+// The result as a JSON object. Strings are escaped and bytes that are not
+// UTF-8 become U+FFFD, so any path gives valid JSON; a number that is not
+// finite is written as null.
+std::string resultJson(const RunResult& result);
+
+// Writes resultJson to prefix + "_result.json" through a temporary file; a
+// file that cannot be written is skipped, like the reports.
+void writeResultFile(const std::string& prefix, const RunResult& result);

@@ -1,0 +1,30 @@
+#include "driver/StopSignal.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t receivedSignal = 0;
+
+void recordSignal(int signal) { receivedSignal = signal; }
+
+void handle(int signal) {
+  struct sigaction action {};
+  action.sa_handler = recordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void installStopSignalHandlers() {
+  handle(SIGTERM);
+  handle(SIGINT);
+}
+
+int stopSignal() { return receivedSignal; }
+
+int exitStatusAfterSignal(int signal) { return 128 + signal; }

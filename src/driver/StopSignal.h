@@ -1,0 +1,17 @@
+#pragma once
+
+// A clean stop on SIGTERM (what batch systems send before they end a job) and
+// SIGINT (Ctrl-C). The handlers only record the signal; the master notices it
+// in its wait loop, writes what it has and ends the run. Workers keep going
+// until the master stops them, so nothing a worker holds is lost on the way.
+
+// Installs the handlers for SIGTERM and SIGINT; system calls they interrupt
+// are restarted.
+void installStopSignalHandlers();
+
+// The signal that asked for a stop, or 0 while none has.
+int stopSignal();
+
+// Exit status of a run ended by `signal`, as shells report a process killed by
+// it: 128 + the signal number (143 for SIGTERM, 130 for SIGINT).
+int exitStatusAfterSignal(int signal);

@@ -1,0 +1,3 @@
+#include "driver/Version.h"
+
+const char* tarnwickVersion() { return TARNWICK_VERSION; }
