@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -27,7 +28,7 @@ std::string readFile(const std::string& path) {
 
 [[noreturn]] void execInChild(const std::vector<std::string>& command, const std::string& out,
                               const std::string& err) {
-  setpgid(0, 0);
+  setsid();
   if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
     _exit(127);
   }
@@ -61,6 +62,58 @@ int usableCores() {
   return static_cast<int>(cores.size());
 }
 
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct ProcessState {
+  pid_t pid;
+  char state;
+  pid_t session;
+};
+
+// Fields of /proc/<pid>/stat after the command name, which may hold blanks.
+bool readState(const std::filesystem::path& directory, ProcessState& process) {
+  const std::string stat = readFile((directory / "stat").string());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) {
+    return false;
+  }
+  std::istringstream fields(stat.substr(close + 1));
+  pid_t parent = 0;
+  pid_t group = 0;
+  process.pid = std::atoi(directory.filename().c_str());
+  return static_cast<bool>(fields >> process.state >> parent >> group >> process.session);
+}
+
+// Live (not zombie) processes of `session` other than its leader.
+std::vector<pid_t> liveMembersOf(pid_t session) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    ProcessState process{};
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos ||
+        !readState(entry.path(), process)) {
+      continue;
+    }
+    if (process.session == session && process.pid != session && process.state != 'Z') {
+      members.push_back(process.pid);
+    }
+  }
+  return members;
+}
+
+// What is still running in the session a moment after its leader ended.
+std::vector<pid_t> leftBehindIn(pid_t session) {
+  const double until = now() + 2.0;
+  std::vector<pid_t> members = liveMembersOf(session);
+  while (!members.empty() && now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    members = liveMembersOf(session);
+  }
+  return members;
+}
+
 bool isOpenMpi() {
   static const bool openMpi = [] {
     const Result version = run({"mpiexec", "--version"}, 30.0);
@@ -72,40 +125,57 @@ bool isOpenMpi() {
 
 }  // namespace
 
-Result run(const std::vector<std::string>& command, double timeoutSeconds) {
-  const std::string out = fixtures::freshTempPath("stdout");
-  const std::string err = fixtures::freshTempPath("stderr");
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execInChild(command, out, err);
+Job::Job(const std::vector<std::string>& command)
+    : outPath_(fixtures::freshTempPath("stdout")),
+      errPath_(fixtures::freshTempPath("stderr")),
+      start_(now()) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    execInChild(command, outPath_, errPath_);
   }
-  setpgid(child, child);
+}
+
+pid_t Job::pid() const { return pid_; }
+
+std::vector<pid_t> Job::otherProcesses() const { return liveMembersOf(pid_); }
+
+std::string Job::errSoFar() const { return readFile(errPath_); }
+
+double Job::secondsSoFar() const { return now() - start_; }
+
+Result Job::finish(double timeoutSeconds) {
   Result result;
   double killAt = timeoutSeconds;
   siginfo_t info{};
-  // Waits without reaping, so that the group still exists when it is killed.
-  while (waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
-    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-    if (waited.count() > killAt) {
+  // Waits without reaping, so that the session still has its leader when
+  // what is left of it is looked for and killed.
+  while (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+    if (secondsSoFar() > killAt) {
       // mpiexec gets a moment to take its ranks down before the group dies.
-      kill(-child, result.timedOut ? SIGKILL : SIGTERM);
+      kill(-pid_, result.timedOut ? SIGKILL : SIGTERM);
       result.timedOut = true;
-      killAt = waited.count() + 2.0;
+      killAt = secondsSoFar() + 2.0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // Whatever the program left behind in its group goes too.
-  kill(-child, SIGKILL);
+  result.seconds = secondsSoFar();
+  result.leftBehind = leftBehindIn(pid_);
+  for (pid_t process : result.leftBehind) {
+    kill(process, SIGKILL);
+  }
+  kill(-pid_, SIGKILL);
   int status = 0;
-  waitpid(child, &status, 0);
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  waitpid(pid_, &status, 0);
   if (WIFEXITED(status)) {
     result.exitStatus = WEXITSTATUS(status);
   }
-  result.out = readFile(out);
-  result.err = readFile(err);
+  result.out = readFile(outPath_);
+  result.err = readFile(errPath_);
   return result;
+}
+
+Result run(const std::vector<std::string>& command, double timeoutSeconds) {
+  return Job(command).finish(timeoutSeconds);
 }
 
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program) {

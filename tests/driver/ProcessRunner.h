@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
-// Runs programs for the end-to-end tests: each in a process group of its own,
-// with its output captured, and the whole group killed when it overruns.
+// Runs programs for the end-to-end tests: each in a session of its own (so
+// that every process it starts, even one in a process group of its own as MPI
+// ranks are, can be found), with its output captured, and whatever is left of
+// the session killed when it ends or overruns.
 namespace runner {
 
 struct Result {
@@ -13,6 +17,33 @@ struct Result {
   double seconds = 0.0;
   std::string out;
   std::string err;
+  // Processes of the session still running (not zombies) a moment after the
+  // program itself ended; they are killed afterwards.
+  std::vector<pid_t> leftBehind;
+};
+
+// A program started in the background.
+class Job {
+ public:
+  explicit Job(const std::vector<std::string>& command);
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  pid_t pid() const;
+  // The running processes of the job's session other than the program itself
+  // (for mpiexec: its ranks).
+  std::vector<pid_t> otherProcesses() const;
+  // Standard error so far.
+  std::string errSoFar() const;
+  double secondsSoFar() const;
+  // Waits for the program to end, at most `timeoutSeconds` from the start.
+  Result finish(double timeoutSeconds);
+
+ private:
+  pid_t pid_;
+  std::string outPath_;
+  std::string errPath_;
+  double start_;
 };
 
 Result run(const std::vector<std::string>& command, double timeoutSeconds);

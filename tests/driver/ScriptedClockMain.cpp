@@ -24,9 +24,12 @@ double scriptedClock() {
   return reading;
 }
 
+// The trivial bounds branch on a random vertex, seeded from the clock; a
+// fixed seed makes a run with one worker repeatable to the byte.
 void createTrivialBounds() {
   g_lbndComp = new BoundComputationTrivial();
   g_ubndComp = new BoundComputationTrivial();
+  std::srand(1);
 }
 
 }  // namespace

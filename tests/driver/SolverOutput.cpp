@@ -10,12 +10,44 @@
 namespace solver {
 
 namespace {
-constexpr double kTimeoutSeconds = 120.0;
-}
 
-Run solveFile(const std::string& program, const std::string& instance, const std::string& prefix,
-              int processes, const std::vector<std::string>& extra,
-              const std::vector<std::string>& environment) {
+constexpr double kTimeoutSeconds = 120.0;
+
+const char* const kFlattenJson = R"(
+import json, sys
+
+def refuse(what):
+    raise ValueError(what)
+
+def unique(pairs):
+    keys = [key for key, _ in pairs]
+    if len(keys) != len(set(keys)):
+        refuse("repeated key")
+    return dict(pairs)
+
+def flatten(prefix, value):
+    if isinstance(value, dict):
+        for key, member in value.items():
+            flatten(prefix + key + ".", member)
+        return
+    if isinstance(value, str):
+        text = value
+    elif isinstance(value, list) and all(type(v) is int for v in value):
+        text = " ".join(str(v) for v in value)
+    else:
+        text = json.dumps(value)
+    print(prefix[:-1] + "	" + text)
+
+with open(sys.argv[1], encoding="utf-8") as f:
+    flatten("", json.load(f, parse_constant=refuse, object_pairs_hook=unique))
+)";
+
+}  // namespace
+
+std::vector<std::string> solveCommand(const std::string& program, const std::string& instance,
+                                      const std::string& prefix, int processes,
+                                      const std::vector<std::string>& extra,
+                                      const std::vector<std::string>& environment) {
   std::vector<std::string> arguments = {program, instance, prefix};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   std::vector<std::string> command = {"env"};
@@ -23,7 +55,15 @@ Run solveFile(const std::string& program, const std::string& instance, const std
   for (const std::string& word : runner::mpiexec(processes, arguments)) {
     command.push_back(word);
   }
-  return {runner::run(command, kTimeoutSeconds), prefix};
+  return command;
+}
+
+Run solveFile(const std::string& program, const std::string& instance, const std::string& prefix,
+              int processes, const std::vector<std::string>& extra,
+              const std::vector<std::string>& environment) {
+  return {runner::run(solveCommand(program, instance, prefix, processes, extra, environment),
+                      kTimeoutSeconds),
+          prefix};
 }
 
 Run solve(const std::string& program, const Graph& graph, int processes,
@@ -75,6 +115,45 @@ std::vector<int> stableSetIn(const std::string& report) {
 double numberAfter(const std::string& text, const std::string& label) {
   const std::size_t at = text.find(label);
   return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+}
+
+std::map<std::string, std::string> readJson(const std::string& path) {
+  const runner::Result parsed = runner::run({"python3", "-c", kFlattenJson, path}, 30.0);
+  std::map<std::string, std::string> entries;
+  if (parsed.exitStatus != 0) {
+    return entries;
+  }
+  std::istringstream lines(parsed.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    entries[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return entries;
+}
+
+std::vector<int> numbersIn(const std::string& list) {
+  std::istringstream in(list);
+  std::vector<int> numbers;
+  for (int v = 0; in >> v;) {
+    numbers.push_back(v);
+  }
+  return numbers;
+}
+
+std::vector<int> incumbentsInProgressTable(const std::string& err) {
+  // A row: an optional "*", the seconds with "s", then created, pruned,
+  // open, busy, the incumbent value, the best bound and the gap.
+  const std::regex row(
+      R"(^\*? *[0-9.]+s +[0-9]+ +[0-9]+ +[0-9]+ +[0-9]+ +([0-9]+) +[0-9.]+ +\S+$)");
+  std::vector<int> values;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, row)) {
+      values.push_back(std::stoi(match[1].str()));
+    }
+  }
+  return values;
 }
 
 }  // namespace solver

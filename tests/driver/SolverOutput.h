@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ Run solve(const std::string& program, const Graph& graph, int processes,
 Run solveFile(const std::string& program, const std::string& instance, const std::string& prefix,
               int processes, const std::vector<std::string>& extra = {},
               const std::vector<std::string>& environment = {});
+// The command line that solveFile runs, for a job started in the background.
+std::vector<std::string> solveCommand(const std::string& program, const std::string& instance,
+                                      const std::string& prefix, int processes,
+                                      const std::vector<std::string>& extra = {},
+                                      const std::vector<std::string>& environment = {});
 
 std::string readFile(const std::string& path);
 // Names of the report files in the directory of `prefix`: every file but the
@@ -35,5 +41,17 @@ std::set<std::string> allFilesBeside(const std::string& prefix);
 std::vector<int> stableSetIn(const std::string& report);
 // The number that follows the first `label` in `text`; -1 when absent.
 double numberAfter(const std::string& text, const std::string& label);
+
+// The JSON file at `path`, read by a strict parser (python3's, refusing
+// NaN, infinities, invalid UTF-8 and repeated keys) and flattened: one entry
+// per leaf, nested keys joined by ".", lists of numbers as the numbers
+// separated by blanks, strings as they are, everything else as JSON. Empty
+// when the file is missing or not valid JSON.
+std::map<std::string, std::string> readJson(const std::string& path);
+// The numbers of a flattened list.
+std::vector<int> numbersIn(const std::string& list);
+
+// The incumbent values of the rows of the progress table, in order.
+std::vector<int> incumbentsInProgressTable(const std::string& err);
 
 }  // namespace solver

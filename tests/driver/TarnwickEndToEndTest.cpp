@@ -159,4 +159,63 @@ TEST(TarnwickEndToEnd, MissingArgumentsAndASingleProcessAreRefused) {
   EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
 }
 
+// The same graph in DIMACS, with a comment, the edges in reverse order and
+// a weight word on each edge line.
+std::string dimacsText(const Graph& graph) {
+  std::string text = "c the same graph as a rudy file\np edge " +
+                     std::to_string(graph.numVertices) + " " + std::to_string(graph.numEdges) +
+                     "\n";
+  for (auto e = graph.edges.rbegin(); e != graph.edges.rend(); ++e) {
+    text += "e " + std::to_string(e->vertex2) + " " + std::to_string(e->vertex1) + " 1\n";
+  }
+  return text;
+}
+
+TEST(TarnwickEndToEnd, DimacsAndRudyFilesOfOneGraphGiveTheSameOptimum) {
+  const Graph graph = fixtures::randomGraph(24, 0.3, 17);
+  const int alpha = fixtures::stabilityNumber(graph);
+  expectOptimal(solve(graph, 3), graph, alpha);
+  expectOptimal(solver::solveFile(TARNWICK_PROGRAM, fixtures::writeTempFile(dimacsText(graph)),
+                                  fixtures::freshOutputPrefix(), 3),
+                graph, alpha);
+
+  const std::string message = "Problems reading input file (line 3: unknown line type)";
+  const std::string prefix = fixtures::freshOutputPrefix();
+  const solver::Run defect = solver::solveFile(
+      TARNWICK_PROGRAM, fixtures::writeTempFile("p edge 4 2\ne 1 2\nx 3 4\ne 2 3\n"), prefix, 3);
+  EXPECT_EQ(defect.result.exitStatus, 1);
+  EXPECT_EQ(defect.result.out, message + "\n");
+  EXPECT_EQ(readFile(prefix + "_error.txt"), message + "\n");
+  EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run_error.txt"}));
+}
+
+struct CommandLineCase {
+  std::string argument;
+  int exitStatus;
+  std::string outStart;
+  bool wholeOut;      // outStart is all of standard output
+  int usageMessages;  // on both streams together
+};
+
+TEST(TarnwickEndToEnd, HelpAndVersionAnswerOnceAndEveryRankEndsWithStatusZero) {
+  const std::string usage = "usage: tarnwick <instance file> <output prefix>";
+  const std::vector<CommandLineCase> cases = {
+      {"--version", 0, std::string("tarnwick ") + TARNWICK_EXPECTED_VERSION + "\n", true, 0},
+      {"--help", 0, usage + "\n", false, 1},
+      {"--verbose", 1, "", true, 1},
+  };
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const runner::Result result =
+        runner::run(runner::mpiexec(3, {TARNWICK_PROGRAM, c.argument}), 30);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+    EXPECT_EQ(result.out.rfind(c.outStart, 0), 0u) << result.out;
+    if (c.wholeOut) {
+      EXPECT_EQ(result.out, c.outStart);
+    }
+    EXPECT_EQ(runner::occurrences(result.out + result.err, usage), c.usageMessages);
+    EXPECT_TRUE(result.leftBehind.empty());
+  }
+}
+
 }  // namespace

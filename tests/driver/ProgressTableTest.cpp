@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "driver/ProgressTable.h"
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+ProgressFigures at(double seconds) {
+  ProgressFigures figures;
+  figures.seconds = seconds;
+  figures.incumbent = 10;
+  figures.bestBound = 11.0;
+  return figures;
+}
+
+TEST(ProgressTable, LineIsDueFiveSecondsAfterTheLastOne) {
+  std::ostringstream out;
+  ProgressTable table(out, true);
+  EXPECT_TRUE(table.due(0.0));
+  table.line(at(1.0), true);
+  EXPECT_FALSE(table.due(5.9));
+  EXPECT_TRUE(table.due(6.0));
+  table.line(at(6.0), false);
+  EXPECT_FALSE(table.due(10.5));
+}
+
+TEST(ProgressTable, HeaderBeforeLinesOneTwentyOneAndFortyOne) {
+  std::ostringstream out;
+  ProgressTable table(out, true);
+  for (int i = 0; i < 40; ++i) {
+    table.line(at(5.0 * i), i == 3);
+  }
+  EXPECT_EQ(occurrences(out.str(), "best bound"), 2);
+  table.line(at(200.0), false);
+  const std::string text = out.str();
+  EXPECT_EQ(occurrences(text, "best bound"), 3);
+  EXPECT_EQ(occurrences(text, "\n*"), 1);
+  // value 10 against bound 11: the reports' relative gap, 2/21.
+  EXPECT_NE(text.find("10       11.000    9.52%\n"), std::string::npos) << text;
+}
+
+TEST(ProgressTable, SwitchedOffItPrintsNothing) {
+  std::ostringstream out;
+  ProgressTable table(out, false);
+  EXPECT_FALSE(table.due(100.0));
+  table.line(at(1.0), true);
+  table.summary("OPTIMAL", 10, 10.0, 5, 1.0);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// What the solver adds beside its reports: the progress table on standard
+// error and the JSON result, checked against the reports and independently
+// against the instance.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SolverOutput.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using solver::numberAfter;
+using solver::readFile;
+
+using Json = std::map<std::string, std::string>;
+
+double jsonNumber(const Json& json, const std::string& key) {
+  const auto entry = json.find(key);
+  return entry == json.end() ? -1.0 : std::stod(entry->second);
+}
+
+// An instance path that needs every kind of JSON escape: quotes, a
+// backslash, a tab and a character beyond ASCII.
+std::string awkwardlyNamedCopyOf(const std::string& instance) {
+  const std::filesystem::path directory = fixtures::freshTempPath("awkward");
+  std::filesystem::create_directory(directory);
+  const std::filesystem::path copy = directory / "say \"hi\" \\ tab\there \xc3\xa9.dat";
+  std::filesystem::copy_file(instance, copy);
+  return copy.string();
+}
+
+void expectNoTemporaryFilesBeside(const std::string& prefix) {
+  for (const std::string& name : solver::allFilesBeside(prefix)) {
+    EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  }
+}
+
+TEST(ResultFiles, ProgressTableGoesToStandardErrorAlone) {
+  // One worker and a scripted clock make the run repeatable to the byte.
+  const Graph graph = fixtures::randomGraph(24, 0.2, 5);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  const solver::Run run =
+      solver::solveFile(TARNWICK_SCRIPTED_PROGRAM, instance, fixtures::freshOutputPrefix(), 2);
+  const solver::Run quiet =
+      solver::solveFile(TARNWICK_SCRIPTED_PROGRAM, instance, fixtures::freshOutputPrefix(), 2, {},
+                        {"TARNWICK_PROGRESS=0"});
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  ASSERT_EQ(quiet.result.exitStatus, 0) << quiet.result.err;
+  EXPECT_EQ(run.result.out, quiet.result.out);
+  EXPECT_EQ(quiet.result.err, "");
+
+  const std::string& err = run.result.err;
+  EXPECT_TRUE(
+      std::regex_search(err,
+                        std::regex(" *-+ nodes -+ +-+ incumbent -+\n"
+                                   " +time +created +pruned +open +busy +value +best bound +gap\n"),
+                        std::regex_constants::match_continuous))
+      << err;
+  EXPECT_EQ(runner::occurrences(err, "result: "), 1) << err;
+  EXPECT_NE(err.find("result: OPTIMAL  value " + std::to_string(alpha) + "  best bound " +
+                     std::to_string(alpha) + "  nodes "),
+            std::string::npos)
+      << err;
+  const std::vector<int> incumbents = solver::incumbentsInProgressTable(err);
+  ASSERT_FALSE(incumbents.empty()) << err;
+  EXPECT_EQ(incumbents.back(), alpha) << err;
+}
+
+TEST(ResultFiles, JsonMatchesTheReportsAndTheInstance) {
+  const Graph graph = fixtures::randomGraph(28, 0.2, 13);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string instance = awkwardlyNamedCopyOf(fixtures::writeRudyTempFile(graph));
+  const solver::Run run =
+      solver::solveFile(TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 3);
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+
+  const Json json = solver::readJson(run.prefix + "_result.json");
+  ASSERT_FALSE(json.empty()) << readFile(run.prefix + "_result.json");
+  const std::string console = run.result.out;
+  const std::string file = readFile(run.prefix + "_solve_opt.txt");
+  EXPECT_EQ(json.at("status"), "OPTIMAL");
+  EXPECT_EQ(jsonNumber(json, "value"), alpha);
+  EXPECT_EQ(jsonNumber(json, "best_bound"), alpha);
+  const std::vector<int> set = solver::numbersIn(json.at("stable_set"));
+  EXPECT_EQ(set, solver::stableSetIn(file));
+  EXPECT_EQ(static_cast<int>(set.size()), alpha);
+  EXPECT_TRUE(fixtures::isStableSetOf(graph, set));
+  EXPECT_EQ(jsonNumber(json, "nodes"), numberAfter(console, "b&b nodes: "));
+  EXPECT_EQ(jsonNumber(json, "pruned"), numberAfter(console, "pruned by bound: "));
+  EXPECT_EQ(jsonNumber(json, "max_workers"), numberAfter(console, "max workers: "));
+  EXPECT_NEAR(jsonNumber(json, "wall_seconds"), numberAfter(console, "total time: "),
+              1e-5 * numberAfter(console, "total time: "));
+  EXPECT_EQ(jsonNumber(json, "processes"), 3);
+  EXPECT_EQ(json.at("instance"), instance);
+  EXPECT_EQ(jsonNumber(json, "n"), graph.numVertices);
+  EXPECT_EQ(jsonNumber(json, "m"), graph.numEdges);
+  EXPECT_EQ(json.at("version"), TARNWICK_EXPECTED_VERSION);
+  EXPECT_GE(jsonNumber(json, "bound_computations_failed"), 0);
+  EXPECT_GE(jsonNumber(json, "solutions_near_optimal"), 0);
+
+  // Every branched node was evaluated; every evaluated node was sent, and
+  // a sent node comes back branched or pruned.
+  const double branched = (jsonNumber(json, "nodes") - 1) / 2;
+  const double evaluated = jsonNumber(json, "profile.nodes_evaluated");
+  EXPECT_EQ(jsonNumber(json, "profile.workers_reported"), 2);
+  EXPECT_GE(evaluated, branched);
+  EXPECT_LE(evaluated, branched + jsonNumber(json, "pruned"));
+  EXPECT_GT(jsonNumber(json, "profile.upper_bound_seconds"), 0.0);
+  EXPECT_GE(jsonNumber(json, "profile.lower_bound_seconds"), 0.0);
+  EXPECT_NEAR(jsonNumber(json, "profile.nodes_per_second"),
+              evaluated / jsonNumber(json, "wall_seconds"), 1e-6 * evaluated);
+  EXPECT_GE(jsonNumber(json, "profile.mean_node_vertices"), 1.0);
+  EXPECT_LE(jsonNumber(json, "profile.mean_node_vertices"), graph.numVertices);
+  expectNoTemporaryFilesBeside(run.prefix);
+}
+
+TEST(ResultFiles, TimeLimitRunSaysSoInTheJsonAndTheSummary) {
+  // The scripted clock passes the time limit on the eleventh branched reply.
+  std::string script = "0 0";
+  for (int i = 0; i < 30; ++i) {
+    script += " 100";
+  }
+  const Graph graph = fixtures::randomGraph(26, 0.2, 7);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const solver::Run run = solver::solve(TARNWICK_SCRIPTED_PROGRAM, graph, 5, {},
+                                        {"TARNWICK_SCRIPTED_CLOCK=" + script + " 43201"});
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  const Json json = solver::readJson(run.prefix + "_result.json");
+  ASSERT_FALSE(json.empty()) << readFile(run.prefix + "_result.json");
+  const std::string file = readFile(run.prefix + "_solve_app.txt");
+  EXPECT_EQ(json.at("status"), "TIME_LIMIT");
+  EXPECT_EQ(jsonNumber(json, "value"), numberAfter(file, "\nvalue: "));
+  EXPECT_EQ(solver::numbersIn(json.at("stable_set")), solver::stableSetIn(file));
+  EXPECT_GE(jsonNumber(json, "best_bound"), alpha);
+  EXPECT_EQ(jsonNumber(json, "profile.workers_reported"), 4);
+  EXPECT_NE(run.result.err.find("result: TIME_LIMIT  value " + json.at("value")), std::string::npos)
+      << run.result.err;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "driver/ResultJson.h"
+
+namespace {
+
+// The member `key` of `json` as written on its line, without the indentation
+// and the comma that follows it.
+std::string member(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\": ");
+  if (at == std::string::npos) {
+    return "";
+  }
+  std::string line = json.substr(at, json.find('\n', at) - at);
+  if (!line.empty() && line.back() == ',') {
+    line.pop_back();
+  }
+  return line;
+}
+
+struct EscapeCase {
+  std::string name;
+  std::string path;
+  std::string written;
+};
+
+TEST(ResultJson, InstancePathsBecomeValidJsonStrings) {
+  const std::vector<EscapeCase> cases = {
+      {"plain", "data/G_100.dat", R"("data/G_100.dat")"},
+      {"quote and backslash", "a\"b\\c", R"("a\"b\\c")"},
+      {"control characters", "a\tb\nc\x01", R"("a\u0009b\u000ac\u0001")"},
+      {"UTF-8 kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"stray bytes", "a\xff\x80z", R"("a\ufffd\ufffdz")"},
+      {"overlong form", "\xc0\xaf", R"("\ufffd\ufffd")"},
+      {"surrogate", "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
+      {"cut-off sequence at the end", "x\xe2\x82", R"("x\ufffd\ufffd")"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult result;
+    result.instance = c.path;
+    EXPECT_EQ(member(resultJson(result), "instance"), "\"instance\": " + c.written);
+  }
+}
+
+TEST(ResultJson, NumbersThatAreNotFiniteAndEmptyRatesStayValid) {
+  RunResult result;
+  result.status = RunStatus::Interrupted;
+  result.bestBound = std::numeric_limits<double>::infinity();
+  result.stableSet = {2, 4};
+  result.wallSeconds = 0.0;
+  result.totals.nodesEvaluated = 3;
+  const std::string json = resultJson(result);
+  EXPECT_EQ(member(json, "status"), R"("status": "INTERRUPTED")");
+  EXPECT_EQ(member(json, "best_bound"), R"("best_bound": null)");
+  EXPECT_EQ(member(json, "stable_set"), R"("stable_set": [2, 4])");
+  EXPECT_EQ(member(json, "nodes_per_second"), R"("nodes_per_second": 0)");
+  EXPECT_EQ(member(json, "mean_node_vertices"), R"("mean_node_vertices": 0)");
+}
+
+TEST(ResultJson, StableSetListsTheVerticesOfTheVector) {
+  EXPECT_EQ(stableSetOf({0, 1, 0, 1}), (std::vector<int>{2, 4}));
+  EXPECT_EQ(stableSetOf({}), std::vector<int>{});
+}
+
+}  // namespace
