@@ -455,7 +455,7 @@ Eigen::VectorXd KktSolver::refinedSolve(const Eigen::VectorXd& rhs) const {
   solveInPlace(sol);
   Eigen::VectorXd residual = residualOf(sol);
   double norm = residual.lpNorm<Eigen::Infinity>();
-  const double target = 1e-10 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
+  const double target = 1e-13 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
   for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
     Eigen::VectorXd next = residual;
     solveInPlace(next);
