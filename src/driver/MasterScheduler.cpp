@@ -194,7 +194,7 @@ void MasterScheduler::timeLimitEnd() {
 // again with what came back. Workers still busy after that moment are left
 // to the caller, which ends the job.
 MasterEnd MasterScheduler::interruptedEnd(int signal) {
-  writeInterruptedFiles(ProcessFigures(), 0);
+  writeInterruptedFiles(times_.clock() - times_.startTime, ProcessFigures(), 0);
   const double deadline = wallClockSeconds() + kStopGraceSeconds;
   const auto inGrace = [deadline] { return wallClockSeconds() < deadline; };
   drainAndStopWorkers(inGrace);
@@ -203,11 +203,11 @@ MasterEnd MasterScheduler::interruptedEnd(int signal) {
   return {exitStatusAfterSignal(signal), activeCount_ == 0};
 }
 
-void MasterScheduler::writeInterruptedFiles(const ProcessFigures& workerFigures,
+void MasterScheduler::writeInterruptedFiles(double wallSeconds, const ProcessFigures& workerFigures,
                                             int workersReported) {
   outputFile_interrupted(argv_, instance_.n, x_.data(), g_lowerBound, bestBound());
-  writeResultFile(argv_[2], result(RunStatus::Interrupted, times_.clock() - times_.startTime,
-                                   workerFigures, workersReported));
+  writeResultFile(argv_[2],
+                  result(RunStatus::Interrupted, wallSeconds, workerFigures, workersReported));
 }
 
 void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWorkers,
@@ -215,7 +215,7 @@ void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWo
   int reported = 0;
   const ProcessFigures workerFigures = receiveFigures(stoppedWorkers, keepWaiting, reported);
   if (status == RunStatus::Interrupted) {
-    writeInterruptedFiles(workerFigures, reported);
+    writeInterruptedFiles(wallSeconds, workerFigures, reported);
   } else {
     writeResultFile(argv_[2], result(status, wallSeconds, workerFigures, reported));
   }
@@ -244,13 +244,12 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   return result;
 }
 
-// Design decision: a worker that is busy when the time runs out still sends
-// its reply, and one in a better-set exchange waits for its incumbent answer.
-// So the idle workers are stopped at once (in increasing rank order) and every
-// busy one once its final reply is in: a better set is answered with the real
-// incumbent, a pruned node counts as pruned, and a branched node goes back
-// into the queue with its new bound, so that the reported bound and the
-// number of queued nodes stay true.
+// Design decision: a worker that is busy when the run ends (time limit or
+// signal) still sends its reply, and one in a better-set exchange waits for
+// its incumbent answer. So the idle workers are stopped at once (in
+// increasing rank order) and every busy one once its final reply is in: a better set is answered
+// with the real incumbent, a pruned node counts as pruned, and a branched node goes back into the
+// queue with its new bound, so that the reported bound and the number of queued nodes stay true.
 void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiting) {
   for (int w = 1; w < processCount_; ++w) {
     if (busy_[w] == 0) {

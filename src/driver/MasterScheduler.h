@@ -74,7 +74,8 @@ class MasterScheduler {
   // writes the result file and prints the summary line.
   void finish(RunStatus status, double wallSeconds, int stoppedWorkers,
               const std::function<bool()>& keepWaiting);
-  void writeInterruptedFiles(const ProcessFigures& workerFigures, int workersReported);
+  void writeInterruptedFiles(double wallSeconds, const ProcessFigures& workerFigures,
+                             int workersReported);
   RunResult result(RunStatus status, double wallSeconds, const ProcessFigures& workerFigures,
                    int workersReported) const;
 
