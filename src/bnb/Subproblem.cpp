@@ -128,7 +128,9 @@ int Subproblem::computeUpperBound() {
   const int status = g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm);
   if (status == -1) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
-    std::cerr << "Problem computing upper bound" << std::endl;
+    // One write for the whole line: the lines of several processes that
+    // share one standard error then never run into each other.
+    std::cerr << "Problem computing upper bound\n" << std::flush;
     ++counterBoundComputationFailed;
     return -1;
   }
@@ -151,7 +153,7 @@ int Subproblem::computeLowerBound(int* x, int xLength) {
   } else {
     const int status = g_lbndComp->getLowerBound(&graph, lb, s.data());
     if (status != 0) {
-      std::cerr << "Problem computing lower bound" << std::endl;
+      std::cerr << "Problem computing lower bound\n" << std::flush;
       ++counterBoundComputationFailed;
       return status;
     }
