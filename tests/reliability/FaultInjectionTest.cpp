@@ -1,0 +1,135 @@
+// The conic layer's fault seam, and what the bound code makes of each fault:
+// failures and exceptions leave the bound untouched and are counted, a
+// near-optimal solve still gives the real bound and is counted apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bnb/DriverGlobals.h"
+#include "bnb/Params.h"
+#include "conic/FaultInjection.h"
+#include "sdp/BoundComputationExactSubgraph.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using conic::testing::FaultShares;
+using conic::testing::InjectedFault;
+
+std::vector<InjectedFault> draws(const FaultShares& shares, unsigned seed, int count) {
+  conic::testing::injectFaults(shares, seed);
+  std::vector<InjectedFault> faults;
+  for (int i = 0; i < count; ++i) {
+    faults.push_back(conic::testing::nextInjectedFault());
+  }
+  conic::testing::stopInjectingFaults();
+  return faults;
+}
+
+int countOf(const std::vector<InjectedFault>& faults, InjectedFault fault) {
+  return static_cast<int>(std::count(faults.begin(), faults.end(), fault));
+}
+
+TEST(FaultSeam, SharesAndSeedFixTheSequence) {
+  const FaultShares shares{0.25, 0.25, 0.25};
+  const std::vector<InjectedFault> first = draws(shares, 7, 400);
+  EXPECT_EQ(draws(shares, 7, 400), first);
+  EXPECT_NE(draws(shares, 8, 400), first);
+  for (InjectedFault fault : {InjectedFault::None, InjectedFault::Failure,
+                              InjectedFault::NearOptimal, InjectedFault::Throw}) {
+    EXPECT_GT(countOf(first, fault), 60);
+    EXPECT_LT(countOf(first, fault), 140);
+  }
+  EXPECT_EQ(countOf(draws({1.0, 0.0, 0.0}, 3, 100), InjectedFault::Failure), 100);
+  EXPECT_EQ(conic::testing::nextInjectedFault(), InjectedFault::None);
+}
+
+TEST(FaultSeam, SharesOutsideTheUnitIntervalAreRefused) {
+  for (const FaultShares& shares :
+       {FaultShares{-0.1, 0.0, 0.0}, FaultShares{0.0, 1.5, 0.0}, FaultShares{0.5, 0.3, 0.3}}) {
+    EXPECT_THROW(conic::testing::injectFaults(shares, 1), std::invalid_argument);
+  }
+  EXPECT_EQ(conic::testing::nextInjectedFault(), InjectedFault::None);
+}
+
+struct BoundCase {
+  std::string name;
+  bool exactSubgraph;
+  FaultShares shares;
+  int result;         // of getUpperBound
+  bool solvedBound;   // the bound was computed, else left as it was
+  int failedCounted;  // added to counterBoundComputationFailed
+  int nearOptimalCounted;
+  std::string message;  // on standard error
+};
+
+TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
+  read_params();
+  params.subgraphCounts = {{3, 2}};
+  const double thetaOfC5 = std::sqrt(5.0);
+  const std::vector<BoundCase> cases = {
+      {"theta, failed solve", false, {1.0, 0.0, 0.0}, -1, false, 1, 0, ""},
+      {"theta, near-optimal solve", false, {0.0, 1.0, 0.0}, 0, true, 0, 1, ""},
+      {"exact subgraph, failed solve", true, {1.0, 0.0, 0.0}, -1, false, 1, 0, ""},
+      {"exact subgraph, near-optimal solve", true, {0.0, 1.0, 0.0}, 0, true, 0, 1, ""},
+      {"exact subgraph, solver exception",
+       true,
+       {0.0, 0.0, 1.0},
+       -1,
+       false,
+       1,
+       0,
+       "Problem solving SDP\n"},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph graph = fixtures::cycle(5);
+    std::unique_ptr<BoundComputationTheta> bound =
+        c.exactSubgraph ? std::make_unique<BoundComputationExactSubgraph>()
+                        : std::make_unique<BoundComputationTheta>();
+    const int failedBefore = counterBoundComputationFailed;
+    const int nearOptimalBefore = counterMosekSolutionNearOptimal;
+    double value = 99.0;
+    int branchVar = 77;
+    conic::testing::injectFaults(c.shares, 1);
+    testing::internal::CaptureStderr();
+    const int result = bound->getUpperBound(&graph, value, branchVar, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    conic::testing::stopInjectingFaults();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(counterBoundComputationFailed - failedBefore, c.failedCounted);
+    EXPECT_EQ(counterMosekSolutionNearOptimal - nearOptimalBefore, c.nearOptimalCounted);
+    EXPECT_EQ(bound->vectorIsSet, c.solvedBound);
+    if (c.solvedBound) {
+      // The real bound: theta of C5, or for the exact subgraph bound a value
+      // between theta and the stability number 2.
+      EXPECT_LE(value, thetaOfC5 + 1e-5);
+      EXPECT_GE(value, c.exactSubgraph ? 2.0 - 1e-5 : thetaOfC5 - 1e-5);
+      EXPECT_GE(branchVar, 1);
+      EXPECT_LE(branchVar, 5);
+    } else {
+      EXPECT_EQ(value, 99.0);
+      EXPECT_EQ(branchVar, 77);
+    }
+  }
+}
+
+TEST(FaultSeam, ThetaLetsASolverExceptionPassToItsCaller) {
+  Graph graph = fixtures::cycle(5);
+  BoundComputationTheta theta;
+  double value = 99.0;
+  int branchVar = 77;
+  conic::testing::injectFaults({0.0, 0.0, 1.0}, 1);
+  EXPECT_THROW(theta.getUpperBound(&graph, value, branchVar, 0), std::runtime_error);
+  conic::testing::stopInjectingFaults();
+  EXPECT_EQ(value, 99.0);
+  EXPECT_FALSE(theta.vectorIsSet);
+}
+
+}  // namespace
