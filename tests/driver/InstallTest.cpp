@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ProcessRunner.h"
+#include "support/ProcessRunner.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
+#include "support/ProcessRunner.h"
 #include "graph/Graph.h"
 
 // Runs a solver program on a graph and reads what it reports.

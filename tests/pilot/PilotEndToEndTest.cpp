@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
 #include "support/Fixtures.h"
+#include "support/ProcessRunner.h"
 
 namespace {
 
@@ -34,19 +34,10 @@ std::string folderWithInstance(const char* contents) {
   return folder.string();
 }
 
-std::string rudyText(const Graph& graph) {
-  std::ostringstream text;
-  text << graph.numVertices << " " << graph.numEdges << "\n";
-  for (const Edge& e : graph.edges) {
-    text << e.vertex1 << " " << e.vertex2 << " 1\n";
-  }
-  return text.str();
-}
-
 // `program` under mpiexec with `processes` ranks, started in `folder`.
 runner::Result runPilot(const std::string& program, int processes, const std::string& folder,
                         double timeoutSeconds) {
-  return runner::run(runner::mpiexec(processes, {"-wdir", folder, program}), timeoutSeconds);
+  return runner::run(runner::mpiexec(processes, {program}), timeoutSeconds, folder);
 }
 
 // The ranks that evaluated at least one node, from the "computed upper" lines.
@@ -110,7 +101,7 @@ TEST_P(PilotSolves, ReportsAMaximumStableSet) {
   const SolveCase& c = GetParam();
   const Graph graph = fixtures::randomGraph(c.vertices, c.density, c.seed);
   const int alpha = fixtures::stabilityNumber(graph);
-  const std::string folder = folderWithInstance(rudyText(graph).c_str());
+  const std::string folder = folderWithInstance(fixtures::rudyText(graph).c_str());
 
   const runner::Result run = runPilot(c.program, c.processes, folder, 600);
   ASSERT_FALSE(run.timedOut) << run.out;

@@ -229,10 +229,12 @@ std::string writeTempFile(const std::string& contents) {
   return path;
 }
 
-std::string writeRudyTempFile(const Graph& graph) {
+std::string rudyText(const Graph& graph) {
   std::ostringstream text;
   writeRudy(text, graph.numVertices, graph.edges);
-  return writeTempFile(text.str());
+  return text.str();
 }
+
+std::string writeRudyTempFile(const Graph& graph) { return writeTempFile(rudyText(graph)); }
 
 }  // namespace fixtures

@@ -57,8 +57,9 @@ bool isStableSetOf(const Graph& graph, const std::vector<int>& set);
 // directory, and whatever lies under it is removed when the test program ends.
 // Writes `contents` to a fresh temporary file and returns its path.
 std::string writeTempFile(const std::string& contents);
-// Writes `graph` in the rudy format ("n m", then "u v 1" per edge) to a fresh
-// temporary file and returns its path.
+// `graph` in the rudy format: "n m", then "u v 1" per edge.
+std::string rudyText(const Graph& graph);
+// Writes rudyText(graph) to a fresh temporary file and returns its path.
 std::string writeRudyTempFile(const Graph& graph);
 // A fresh temporary path that does not exist yet, for a file or a directory.
 std::string freshTempPath(const std::string& stem);

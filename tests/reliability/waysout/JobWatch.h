@@ -3,18 +3,14 @@
 #include <string>
 #include <vector>
 
-// Runs an MPI job and watches every process it consists of. Open MPI puts
-// each rank into a process group of its own, so the job is told apart by its
-// session: the launcher is started as the leader of a new session, and every
-// process of that session (launcher and ranks, and anything they start)
-// belongs to the job.
+#include "support/ProcessRunner.h"
+
+// Runs an MPI job and watches every process it consists of: the launcher and
+// every process of the session the runner starts it in (its ranks, and
+// anything they start), until the last of them has ended.
 namespace jobwatch {
 
-struct Outcome {
-  int exitStatus = -1;  // of the launcher; -1 when it did not exit normally
-  bool timedOut = false;
-  std::string out;
-  std::string err;
+struct Outcome : runner::Result {
   int processesSeen = 0;  // distinct processes of the job that were observed
   // From the moment the first process of the job ended to the moment the
   // last one did.
@@ -33,9 +29,10 @@ struct Signal {
   std::string once;
 };
 
-// Runs `command` until every process of its session has ended; after
-// `timeoutSeconds` they are all killed and timedOut is set.
+// Runs `command` in `workingDirectory` (this process's own when empty) until
+// every process of its session has ended; after `timeoutSeconds` they are
+// all killed and timedOut is set.
 Outcome watch(const std::vector<std::string>& command, double timeoutSeconds,
-              const Signal& signal = {});
+              const Signal& signal = {}, const std::string& workingDirectory = "");
 
 }  // namespace jobwatch

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +24,10 @@ constexpr double kTimeoutSeconds = 120.0;
 // itself; the rows that signal it only ask for a failure.
 constexpr int kAnyFailure = -2;
 
-std::string rudyText(const Graph& graph) {
-  std::ostringstream text;
-  text << graph.numVertices << " " << graph.numEdges << "\n";
-  for (const Edge& e : graph.edges) {
-    text << e.vertex1 << " " << e.vertex2 << " 1\n";
-  }
-  return text.str();
-}
-
 struct Job {
   std::vector<std::string> command;
-  std::string prefix;  // of the solver's files; empty for the pilot
+  std::string prefix;            // of the solver's files; empty for the pilot
+  std::string workingDirectory;  // empty: the test's own
 };
 
 // More processes than cores need Open MPI's --oversubscribe; it is given
@@ -58,7 +49,7 @@ Job solver(int processes, const std::vector<std::string>& arguments,
   for (const std::string& word : mpiexec(processes, words)) {
     command.push_back(word);
   }
-  return {command, arguments.size() > 1 ? arguments[1] : ""};
+  return {command, arguments.size() > 1 ? arguments[1] : "", ""};
 }
 
 Job solverOn(const std::string& contents, int processes,
@@ -70,7 +61,7 @@ Job solverOn(const std::string& contents, int processes,
 
 // A search on the trivial bounds that lasts far longer than any test.
 Job endlessSearch(int processes) {
-  return solverOn(rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {},
+  return solverOn(fixtures::rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {},
                   TARNWICK_SCRIPTED_PROGRAM);
 }
 
@@ -82,7 +73,7 @@ Job pilotOn(const std::string& contents, int processes) {
   if (!contents.empty()) {
     std::ofstream(folder / "G_100_015_1.dat") << contents;
   }
-  return {mpiexec(processes, {"-wdir", folder.string(), TARNWICK_PILOT}), ""};
+  return {mpiexec(processes, {TARNWICK_PILOT}), "", folder.string()};
 }
 
 struct WayOut {
@@ -101,8 +92,8 @@ const std::vector<int> kCounts = {2, 3, 8};
 const char* const kSearching = "incumbent";
 
 std::vector<WayOut> waysOut() {
-  const std::string optimal = rudyText(fixtures::randomGraph(16, 0.3, 2));
-  const std::string petersen = rudyText(fixtures::petersen());
+  const std::string optimal = fixtures::rudyText(fixtures::randomGraph(16, 0.3, 2));
+  const std::string petersen = fixtures::rudyText(fixtures::petersen());
   const std::string reading = "Problems reading input file ";
   return {
       {"Optimal",
@@ -237,7 +228,8 @@ class WaysOut : public testing::TestWithParam<Case> {};
 TEST_P(WaysOut, EndWithTheirStatusAndLeaveNoProcessBehind) {
   const WayOut way = waysOut()[GetParam().row];
   const Job job = way.job(GetParam().processes);
-  const jobwatch::Outcome outcome = jobwatch::watch(job.command, kTimeoutSeconds, way.signal);
+  const jobwatch::Outcome outcome =
+      jobwatch::watch(job.command, kTimeoutSeconds, way.signal, job.workingDirectory);
   const std::string said = outcome.out + outcome.err;
   ASSERT_FALSE(outcome.timedOut) << said;
   if (way.exitStatus == kAnyFailure) {

@@ -1,23 +1,26 @@
-#include "ProcessRunner.h"
+#include "support/ProcessRunner.h"
 
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "support/Fixtures.h"
 
 namespace runner {
-namespace {
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
@@ -26,10 +29,15 @@ std::string readFile(const std::string& path) {
   return contents.str();
 }
 
+namespace {
+
 [[noreturn]] void execInChild(const std::vector<std::string>& command, const std::string& out,
-                              const std::string& err) {
+                              const std::string& err, const std::string& workingDirectory) {
   setsid();
   if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+    _exit(127);
+  }
+  if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) {
     _exit(127);
   }
   if (geteuid() == 0) {
@@ -96,7 +104,8 @@ std::vector<pid_t> liveMembersOf(pid_t session) {
         !readState(entry.path(), process)) {
       continue;
     }
-    if (process.session == session && process.pid != session && process.state != 'Z') {
+    const bool alive = process.state != 'Z' && process.state != 'X';
+    if (process.session == session && process.pid != session && alive) {
       members.push_back(process.pid);
     }
   }
@@ -125,17 +134,31 @@ bool isOpenMpi() {
 
 }  // namespace
 
-Job::Job(const std::vector<std::string>& command)
+Job::Job(const std::vector<std::string>& command, const std::string& workingDirectory)
     : outPath_(fixtures::freshTempPath("stdout")),
       errPath_(fixtures::freshTempPath("stderr")),
       start_(now()) {
+  // Whatever is still buffered here would otherwise be written by the child
+  // as well.
+  std::cout.flush();
+  std::fflush(nullptr);
   pid_ = fork();
+  if (pid_ < 0) {
+    throw std::system_error(errno, std::generic_category(), "fork");
+  }
   if (pid_ == 0) {
-    execInChild(command, outPath_, errPath_);
+    execInChild(command, outPath_, errPath_, workingDirectory);
   }
 }
 
 pid_t Job::pid() const { return pid_; }
+
+bool Job::running() const {
+  siginfo_t info{};
+  // Looks without reaping, so that the session still has its leader when
+  // what is left of it is looked for and killed.
+  return waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
 
 std::vector<pid_t> Job::otherProcesses() const { return liveMembersOf(pid_); }
 
@@ -146,10 +169,7 @@ double Job::secondsSoFar() const { return now() - start_; }
 Result Job::finish(double timeoutSeconds) {
   Result result;
   double killAt = timeoutSeconds;
-  siginfo_t info{};
-  // Waits without reaping, so that the session still has its leader when
-  // what is left of it is looked for and killed.
-  while (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+  while (running()) {
     if (secondsSoFar() > killAt) {
       // mpiexec gets a moment to take its ranks down before the group dies.
       kill(-pid_, result.timedOut ? SIGKILL : SIGTERM);
@@ -174,8 +194,9 @@ Result Job::finish(double timeoutSeconds) {
   return result;
 }
 
-Result run(const std::vector<std::string>& command, double timeoutSeconds) {
-  return Job(command).finish(timeoutSeconds);
+Result run(const std::vector<std::string>& command, double timeoutSeconds,
+           const std::string& workingDirectory) {
+  return Job(command, workingDirectory).finish(timeoutSeconds);
 }
 
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program) {

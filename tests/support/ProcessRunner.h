@@ -22,14 +22,18 @@ struct Result {
   std::vector<pid_t> leftBehind;
 };
 
-// A program started in the background.
+// A program started in the background, in `workingDirectory` (this
+// process's own when empty).
 class Job {
  public:
-  explicit Job(const std::vector<std::string>& command);
+  explicit Job(const std::vector<std::string>& command, const std::string& workingDirectory = "");
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
   pid_t pid() const;
+  // Whether the program itself has not ended yet. It is not reaped before
+  // finish, so its number, which names the session, cannot be taken over.
+  bool running() const;
   // The running processes of the job's session other than the program itself
   // (for mpiexec: its ranks).
   std::vector<pid_t> otherProcesses() const;
@@ -46,12 +50,16 @@ class Job {
   double start_;
 };
 
-Result run(const std::vector<std::string>& command, double timeoutSeconds);
+Result run(const std::vector<std::string>& command, double timeoutSeconds,
+           const std::string& workingDirectory = "");
 
 // `mpiexec -n processes program...`, with the flags this machine needs: Open
 // MPI's root permission when running as root and --oversubscribe when there
 // are fewer cores than processes.
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program);
+
+// The whole file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 // Number of times `needle` occurs in `text`.
 int occurrences(const std::string& text, const std::string& needle);
