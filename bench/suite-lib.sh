@@ -129,7 +129,7 @@ bench_fits_memory() {
 }
 
 # Runs COMMAND... with a time limit of T seconds in a process group of its
-# own: at the limit the whole group gets SIGTERM and, 10 seconds later,
+# own: at the limit the whole group gets SIGTERM and, 20 seconds later,
 # SIGKILL. Sets bench_wall (seconds), bench_status (exit status) and
 # bench_timeout (yes or no).
 bench_timed() {
@@ -138,7 +138,7 @@ bench_timed() {
   local start end
   start=$(date +%s.%N)
   bench_status=0
-  timeout --kill-after=10 "$limit" "$@" </dev/null || bench_status=$?
+  timeout --kill-after=20 "$limit" "$@" </dev/null || bench_status=$?
   end=$(date +%s.%N)
   bench_wall=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
   bench_timeout=no
@@ -149,7 +149,9 @@ bench_timed() {
 
 # One tarnwick job on INSTANCE with P processes and a limit of T seconds.
 # Rank 0 runs under /usr/bin/time (the rank comes from Open MPI's
-# environment), which gives the master's processor time. Output files go to
+# environment), which gives the master's processor time. time itself ignores
+# SIGTERM: were it to die at the limit, mpiexec would kill the job before
+# the master has written its interrupted result. Output files go to
 # PREFIX_*; prints the CSV fields
 #   value,nodes,pruned,max_workers,wall_s,exit_status,timeout,master_cpu_s,
 #   master_cpu_pct,bound_share,upper_s,lower_s,nodes_per_s,mean_node_vertices
@@ -158,7 +160,7 @@ bench_tarnwick() {
   bench_set_launcher "$processes"
   # shellcheck disable=SC2016
   local wrapper='if [ "${OMPI_COMM_WORLD_RANK:-${PMI_RANK:-0}}" = 0 ]; then
-      exec /usr/bin/time -o "$0.time" -f "%U %S %e" "$@"; else exec "$@"; fi'
+      trap "" TERM; exec /usr/bin/time -o "$0.time" -f "%U %S %e" "$@"; else exec "$@"; fi'
   bench_timed "$limit" "${bench_launcher[@]}" bash -c "$wrapper" "$prefix" \
     "$bench_build/tarnwick" "$instance" "$prefix" >"$prefix.out" 2>"$prefix.err"
   python3 - "$prefix" "$processes" "$bench_wall" "$bench_status" "$bench_timeout" <<'EOF'
