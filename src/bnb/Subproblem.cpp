@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "bnb/DriverGlobals.h"
+#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/UpperBoundComputation.h"
@@ -128,9 +129,7 @@ int Subproblem::computeUpperBound() {
   const int status = g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm);
   if (status == -1) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
-    // One write for the whole line: the lines of several processes that
-    // share one standard error then never run into each other.
-    std::cerr << "Problem computing upper bound\n" << std::flush;
+    writeErrorLine("Problem computing upper bound");
     ++counterBoundComputationFailed;
     return -1;
   }
@@ -153,7 +152,7 @@ int Subproblem::computeLowerBound(int* x, int xLength) {
   } else {
     const int status = g_lbndComp->getLowerBound(&graph, lb, s.data());
     if (status != 0) {
-      std::cerr << "Problem computing lower bound\n" << std::flush;
+      writeErrorLine("Problem computing lower bound");
       ++counterBoundComputationFailed;
       return status;
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
+#include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
 #include "bundle/WeightControl.h"
 #include "bundle/bundleElement.h"
@@ -107,7 +107,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     std::vector<double>& centerSubgradient, std::vector<double>& aggregatePrimal) {
   lastRun = BundleRunStats{};
   if (problemType == "MC") {
-    std::cerr << "MC not implemented" << std::endl;
+    writeErrorLine("MC not implemented");
     return -1;
   }
   if (!(u > 0.0) || !std::isfinite(u)) {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 
 #include "bnb/DriverGlobals.h"
+#include "bnb/ErrorLine.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
@@ -37,8 +37,8 @@ void requireSize(size_t actual, size_t expected, const char* argument) {
 bdl_master_dual_soc_rotated::bdl_master_dual_soc_rotated(
     std::vector<int>& tI, std::vector<int>& bI, std::vector<std::vector<std::vector<int>>>& DI)
     : bI(bI), tI(tI), DI(DI) {
-  if (tI.size() != bI.size()) std::cerr << "error: dimension of bI and tI not equal!" << std::endl;
-  if (tI.size() != DI.size()) std::cerr << "error: dimension of DI and tI not equal!" << std::endl;
+  if (tI.size() != bI.size()) writeErrorLine("error: dimension of bI and tI not equal!");
+  if (tI.size() != DI.size()) writeErrorLine("error: dimension of DI and tI not equal!");
   numSubgraphs = static_cast<int>(tI.size());
   sumB = std::accumulate(bI.begin(), bI.end(), 0);
   sumT = std::accumulate(tI.begin(), tI.end(), 0);
@@ -153,13 +153,12 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
                                                      std::vector<double>& alpha,
                                                      double& solveSeconds) {
   if (!listsConsistent()) {
-    std::cerr << "error: tI, bI and DI do not describe the same subgraphs; no trial point"
-              << std::endl;
+    writeErrorLine("error: tI, bI and DI do not describe the same subgraphs; no trial point");
     return -1;
   }
   const int p = numSubgraphs;
   if (p == 0) {
-    std::cerr << "error: master problem without subgraphs; no trial point" << std::endl;
+    writeErrorLine("error: master problem without subgraphs; no trial point");
     return -1;
   }
   const int m = static_cast<int>(subgradients.size());
@@ -189,7 +188,7 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
     model.solve();
   } catch (const std::exception&) {
     solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
-    std::cerr << "mosek failed to solve SOC problem" << std::endl;
+    writeErrorLine("mosek failed to solve SOC problem");
     return -1;
   }
   solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
@@ -199,7 +198,7 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
     ++counterMosekSolutionNearOptimal;
   } else if (status != conic::SolutionStatus::Optimal) {
     ++counterBoundComputationFailed;
-    std::cerr << "Problem solution not optimal (Oracle)" << std::endl;
+    writeErrorLine("Problem solution not optimal (Oracle)");
     return -1;
   }
   alpha = x->slice(0, m)->level();

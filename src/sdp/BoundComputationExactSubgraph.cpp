@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <numeric>
 #include <random>
 
 #include "bnb/DriverGlobals.h"
+#include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
@@ -122,7 +122,7 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
     model.solve();
   } catch (const std::exception&) {
     ++counterBoundComputationFailed;
-    std::cerr << "Problem solving SDP" << std::endl;
+    writeErrorLine("Problem solving SDP");
     return -1;
   }
   return acceptSolution(model, X, n, bound, branchVar);

@@ -1,7 +1,6 @@
 #include "sdp/Oracle_SS.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "bnb/DriverGlobals.h"
+#include "bnb/ErrorLine.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
@@ -121,7 +121,7 @@ double Oracle_SS::stableSetPart(const std::vector<double>& y) const {
 int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
                       std::vector<double>& subgradient, std::vector<double>& primalLower) {
   if (y.size() != static_cast<size_t>(std::accumulate(bI.begin(), bI.end(), 0))) {
-    std::cerr << "[ERROR] Oracle: size of y and sum(bI) do not match! " << std::endl;
+    writeErrorLine("[ERROR] Oracle: size of y and sum(bI) do not match! ");
     return -1;
   }
   stableSetValue = stableSetPart(y);
@@ -150,13 +150,13 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   try {
     model.solve();
   } catch (const std::exception&) {
-    std::cerr << "mosek failed to solve SOC problem" << std::endl;
+    writeErrorLine("mosek failed to solve SOC problem");
     return -1;
   }
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
   if (!conic::isSuccess(status)) {
     ++counterBoundComputationFailed;
-    std::cerr << "Problem solution not optimal (Oracle)" << std::endl;
+    writeErrorLine("Problem solution not optimal (Oracle)");
     return -1;
   }
   sdpValue = model.primalObjValue();
