@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,6 +210,11 @@ struct MasterCase {
   double t;
   unsigned seed;
 };
+
+// Read by ctest as the case's label, and printed beside any failure.
+void PrintTo(const MasterCase& c, std::ostream* out) {
+  *out << c.name << " (bundle " << c.bundleSize << ", t " << c.t << ", seed " << c.seed << ")";
+}
 
 class MasterAgainstReference : public testing::TestWithParam<MasterCase> {};
 
