@@ -13,12 +13,7 @@ namespace {
 
 const std::string kSeparator(68, '=');
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using fixtures::readFile;
 
 // argv as the solver sees it: program, instance, prefix.
 struct Arguments {

@@ -72,13 +72,6 @@ Run solve(const std::string& program, const Graph& graph, int processes,
                    processes, extra, environment);
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
 std::set<std::string> allFilesBeside(const std::string& prefix) {
   std::set<std::string> names;
   for (const auto& entry :

@@ -30,7 +30,7 @@ std::vector<std::string> solveCommand(const std::string& program, const std::str
                                       const std::vector<std::string>& extra = {},
                                       const std::vector<std::string>& environment = {});
 
-std::string readFile(const std::string& path);
+using fixtures::readFile;
 // Names of the report files in the directory of `prefix`: every file but the
 // machine-readable results ("..._result.json"), which are written at every
 // end of a run and checked by tests of their own.

@@ -32,12 +32,7 @@ EdgePairs edgePairs(const Graph& g) {
   return out;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fixtures::readFile;
 
 TEST(Graph, ConstructorsSetCountsAndCopyTheLists) {
   const Graph empty;

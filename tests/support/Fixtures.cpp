@@ -237,4 +237,11 @@ std::string rudyText(const Graph& graph) {
 
 std::string writeRudyTempFile(const Graph& graph) { return writeTempFile(rudyText(graph)); }
 
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
 }  // namespace fixtures

@@ -66,5 +66,7 @@ std::string freshTempPath(const std::string& stem);
 // An output prefix inside a new, empty temporary directory ("<dir>/run"), so
 // that every file named prefix + suffix is removed with the directory.
 std::string freshOutputPrefix();
+// The whole file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 }  // namespace fixtures

@@ -22,13 +22,6 @@
 
 namespace runner {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
 namespace {
 
 [[noreturn]] void execInChild(const std::vector<std::string>& command, const std::string& out,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Fixtures.h"
+
 // Runs programs for the end-to-end tests: each in a session of its own (so
 // that every process it starts, even one in a process group of its own as MPI
 // ranks are, can be found), with its output captured, and whatever is left of
@@ -58,8 +60,7 @@ Result run(const std::vector<std::string>& command, double timeoutSeconds,
 // are fewer cores than processes.
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program);
 
-// The whole file at `path`; empty when it cannot be read.
-std::string readFile(const std::string& path);
+using fixtures::readFile;
 
 // Number of times `needle` occurs in `text`.
 int occurrences(const std::string& text, const std::string& needle);
