@@ -121,8 +121,10 @@ Eigen::VectorXd ConeProduct::applyScaling(const Eigen::VectorXd& v, bool inverse
     const Block& block = blocks_[k];
     const int o = block.offset;
     const int n = block.size;
-    if (block.kind == Kind::NonNegative) {
-      for (int i = o; i < o + n; ++i) out[i] = inverse ? v[i] / w_[i] : v[i] * w_[i];
+    if (block.kind == Kind::NonNegative && inverse) {
+      out.segment(o, n) = v.segment(o, n).cwiseQuotient(w_.segment(o, n));
+    } else if (block.kind == Kind::NonNegative) {
+      out.segment(o, n) = v.segment(o, n).cwiseProduct(w_.segment(o, n));
     } else if (block.kind == Kind::SecondOrder) {
       // W = eta [w0 w1'; w1 I + w1 w1'/(1 + w0)]; W^-1 flips the sign of w1.
       const double sign = inverse ? -1.0 : 1.0;
@@ -168,6 +170,15 @@ Eigen::MatrixXd ConeProduct::secondOrderH(int k) const {
   h.diagonal().array() += 1.0;
   h(0, 0) -= 2.0;
   return eta_[k] * eta_[k] * h;
+}
+
+ConeProduct::InverseScaling ConeProduct::secondOrderHinv(int k) const {
+  // W^-1 is W with the sign of wbar's tail flipped, so H^-1 = (2 v v' - J) /
+  // eta^2 with v = J wbar.
+  const Block& block = blocks_[k];
+  InverseScaling hinv{w_.segment(block.offset, block.size) / eta_[k], 1.0 / (eta_[k] * eta_[k])};
+  hinv.g.tail(block.size - 1) *= -1.0;
+  return hinv;
 }
 
 Eigen::VectorXd ConeProduct::product(const Eigen::VectorXd& u, const Eigen::VectorXd& v) const {

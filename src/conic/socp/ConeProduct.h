@@ -52,6 +52,13 @@ class ConeProduct {
   double nonNegativeH(int index) const;
   // H of second-order block number k as a dense matrix.
   Eigen::MatrixXd secondOrderH(int k) const;
+  // H^-1 of second-order block number k as 2 g g' - s J, J = diag(1, -1, ...):
+  // a diagonal and a rank-one term, exact from the scaling point.
+  struct InverseScaling {
+    Eigen::VectorXd g;
+    double s;
+  };
+  InverseScaling secondOrderHinv(int k) const;
 
   // Jordan product u o v, and q with a o q = b for a in int K.
   Eigen::VectorXd product(const Eigen::VectorXd& u, const Eigen::VectorXd& v) const;

@@ -19,6 +19,10 @@ constexpr int kMinDenseEntries = 32;
 constexpr double kFirstDelta = 1e-9;
 constexpr double kLastDelta = 1e-5;
 constexpr int kRefinementSteps = 6;
+constexpr double kRefinementTarget = 1e-13;
+// A step that shrinks the residual less than this has reached the rounding
+// floor of the residual itself; further steps only repeat it.
+constexpr double kStallRatio = 0.5;
 // Components up to this many nodes are factored as dense matrices: cheaper
 // than sparse bookkeeping for the small, nearly full blocks of one cone.
 constexpr int kMaxDenseComponent = 100;
@@ -27,13 +31,24 @@ int automaticThreshold(int numRows) {
   return std::max(kMinDenseEntries, static_cast<int>(10.0 * std::sqrt(numRows)));
 }
 
+// out <- (2 g g' - s J) v; out may be v.
+void applyInverseScaling(const ConeProduct::InverseScaling& hinv,
+                         const Eigen::Ref<const Eigen::VectorXd>& v,
+                         Eigen::Ref<Eigen::VectorXd> out) {
+  const double gv = 2.0 * hinv.g.dot(v);
+  const double head = v[0];
+  out = hinv.s * v + gv * hinv.g;
+  out[0] -= 2.0 * hinv.s * head;
+}
+
 }  // namespace
 
 KktSolver::KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones,
                      int denseThreshold)
-    : A_(A), numRows_(A.rows()), numCols_(A.cols()) {
+    : A_(A), numRows_(A.rows()), numCols_(A.cols()), scaling_(cones) {
   classifyColumns(cones, denseThreshold < 0 ? automaticThreshold(numRows_) : denseThreshold);
   buildNormalColumns();
+  splitDenseColumns();
   arrange();
   buildSparseBlock();
   buildSlots();
@@ -43,6 +58,7 @@ void KktSolver::classifyColumns(const ConeProduct& cones, int denseThreshold) {
   for (std::size_t k = 0; k < cones.blocks().size(); ++k) {
     const ConeProduct::Block& block = cones.blocks()[k];
     if (block.kind == Kind::SecondOrder) {
+      if (eliminateSecondOrder(static_cast<int>(k), block)) continue;
       secondOrder_.push_back(
           {static_cast<int>(k), static_cast<int>(augmented_.size()), block.size});
     }
@@ -60,6 +76,55 @@ void KktSolver::classifyColumns(const ConeProduct& cones, int denseThreshold) {
   }
 }
 
+// Folds the block into the normal matrix when its columns touch at most as
+// many rows as it has coordinates.
+bool KktSolver::eliminateSecondOrder(int cone, const ConeProduct::Block& block) {
+  std::vector<int> rows;
+  for (int col = block.offset; col < block.offset + block.size; ++col) {
+    for (InnerIterator it(A_, col); it; ++it) rows.push_back(it.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (static_cast<int>(rows.size()) > block.size) return false;
+  EliminatedBlock e;
+  e.cone = cone;
+  e.offset = block.offset;
+  e.size = block.size;
+  e.rows = rows;
+  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(static_cast<int>(rows.size()), block.size);
+  for (int col = block.offset; col < block.offset + block.size; ++col) {
+    for (InnerIterator it(A_, col); it; ++it) {
+      const int local =
+          static_cast<int>(std::lower_bound(rows.begin(), rows.end(), it.row()) - rows.begin());
+      e.entries.push_back({static_cast<int>(it.row()), local, col - block.offset, it.value()});
+      a(local, col - block.offset) = it.value();
+    }
+  }
+  Eigen::MatrixXd aJ = a;
+  aJ.rightCols(block.size - 1) *= -1.0;
+  e.aJa = aJ * a.transpose();
+  eliminated_.push_back(std::move(e));
+  maxEliminatedSize_ = std::max(maxEliminatedSize_, block.size);
+  return true;
+}
+
+// The residuals take the dense columns as a dense matrix, the normal columns
+// from normalA_ and the rest sparse.
+void KktSolver::splitDenseColumns() {
+  sparseA_ = A_;
+  for (std::size_t a = 0; a < augmented_.size(); ++a) {
+    if (augmentedDense_[a]) denseColumns_.push_back(augmented_[a]);
+  }
+  denseA_.setZero(numRows_, numDense_);
+  for (int k = 0; k < numDense_; ++k) {
+    denseA_.col(k) = A_.col(denseColumns_[k]);
+    sparseA_.col(denseColumns_[k]) *= 0.0;
+  }
+  for (int col : normal_) sparseA_.col(col) *= 0.0;
+  sparseA_.prune(0.0);
+  sparseA_.makeCompressed();
+}
+
 void KktSolver::buildNormalColumns() {
   std::vector<Eigen::Triplet<double>> entries;
   for (std::size_t k = 0; k < normal_.size(); ++k) {
@@ -73,9 +138,10 @@ void KktSolver::buildNormalColumns() {
 }
 
 // Visits every entry of the matrix that changes with the scaling, in one
-// fixed order: the blocks H of second-order cones (visit(a, b, block, i, j))
-// and the entry pairs of normal columns (visit(a, b, -1, k, 0, factor) for
-// normal column k, with the product of the two coefficients as factor).
+// fixed order: the shares of second-order cones (visit(a, b, block, i, j),
+// blocks kept apart first, then the eliminated ones) and the entry pairs of
+// normal columns (visit(a, b, -1, k, 0, factor) for normal column k, with the
+// product of the two coefficients as factor).
 template <typename Visit>
 void KktSolver::forEachEntry(Visit visit) const {
   for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
@@ -83,6 +149,15 @@ void KktSolver::forEachEntry(Visit visit) const {
     for (int i = 0; i < block.size; ++i) {
       for (int j = i; j < block.size; ++j) {
         visit(block.firstNode + i, block.firstNode + j, static_cast<int>(k), i, j, 0.0);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < eliminated_.size(); ++k) {
+    const std::vector<int>& rows = eliminated_[k].rows;
+    const int block = static_cast<int>(secondOrder_.size() + k);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      for (int j = i; j < static_cast<int>(rows.size()); ++j) {
+        visit(rowNode(rows[i]), rowNode(rows[j]), block, i, j, 0.0);
       }
     }
   }
@@ -249,7 +324,6 @@ void KktSolver::buildSlots() {
   coupling_.setZero(static_cast<int>(couplingPosition_.size()), tailSize_);
   tail_.setZero(tailSize_, tailSize_);
   pivots_.resize(numNodes());
-  regularization_.resize(numNodes());
   for (int node = 0; node < numNodes(); ++node) diagonalSlots_.push_back(slot(node, node));
   forEachConstant([&](int a, int b, double value) {
     const bool coupling = std::min(newIndex_[a], newIndex_[b]) < tailFirst_ &&
@@ -282,15 +356,36 @@ double* KktSolver::slot(int nodeA, int nodeB) {
 }
 
 bool KktSolver::factor(const ConeProduct& cones) {
+  scaling_ = cones;
   for (std::size_t k = 0; k < normal_.size(); ++k)
     normalHinv_[k] = cones.nonNegativeHinv(normal_[k]);
+  const std::vector<Eigen::MatrixXd> shares = secondOrderShares(cones);
   for (double delta = kFirstDelta; delta <= kLastDelta; delta *= 100.0) {
-    if (factorWith(cones, delta)) return true;
+    if (factorWith(cones, shares, delta)) return true;
   }
   return false;
 }
 
-bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
+// The scaling terms of the second-order blocks in forEachEntry's numbering:
+// -H for those kept apart, A_k H^-1 A_k' for the eliminated ones.
+std::vector<Eigen::MatrixXd> KktSolver::secondOrderShares(const ConeProduct& cones) {
+  std::vector<Eigen::MatrixXd> shares;
+  for (const SecondOrderBlock& block : secondOrder_) {
+    shares.push_back(-cones.secondOrderH(block.cone));
+  }
+  for (EliminatedBlock& e : eliminated_) {
+    e.hinv = cones.secondOrderHinv(e.cone);
+    Eigen::VectorXd u = Eigen::VectorXd::Zero(static_cast<int>(e.rows.size()));
+    for (const EliminatedBlock::Entry& entry : e.entries) {
+      u[entry.local] += entry.value * e.hinv.g[entry.col];
+    }
+    shares.push_back(2.0 * u * u.transpose() - e.hinv.s * e.aJa);
+  }
+  return shares;
+}
+
+bool KktSolver::factorWith(const ConeProduct& cones, const std::vector<Eigen::MatrixXd>& shares,
+                           double delta) {
   std::fill(arena_.begin(), arena_.end(), 0.0);
   tail_.setZero();
   std::fill(sparse_.valuePtr(), sparse_.valuePtr() + sparse_.nonZeros(), 0.0);
@@ -302,22 +397,10 @@ bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
     *diagonalSlots_[a] -= h + delta;
   }
   for (int r = 0; r < numRows_; ++r) *diagonalSlots_[rowNode(r)] += delta;
-  std::vector<Eigen::MatrixXd> h(secondOrder_.size());
-  for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
-    h[k] = cones.secondOrderH(secondOrder_[k].cone);
-  }
   double* const* target = entrySlots_.data();
   forEachEntry([&](int, int, int block, int i, int j, double product) {
-    **target++ += block >= 0 ? -h[block](i, j) : product * normalHinv_[i];
+    **target++ += block >= 0 ? shares[block](i, j) : product * normalHinv_[i];
   });
-  // The factor reads the lower triangles; the products take whole matrices.
-  for (const Component& c : components_) {
-    DenseMap m(arena_.data() + c.arena, c.size, c.size);
-    m.triangularView<Eigen::StrictlyUpper>() = m.transpose();
-  }
-  for (int p = 0; p < numNodes(); ++p) {
-    regularization_[p] = nodeAt_[p] < static_cast<int>(augmented_.size()) ? -delta : delta;
-  }
   return factorBlocks();
 }
 
@@ -333,7 +416,7 @@ bool KktSolver::pivotsHaveSigns(int first, int size) const {
 // Rows of B that meet component c become rows of L^-1 B: with the coupled
 // nodes last, only the trailing block of L acts on them.
 void KktSolver::eliminateCoupling(const Component& c) {
-  const ConstDenseMap m(factorArena_.data() + c.arena, c.size, c.size);
+  const ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
   const int s = c.size - c.coupled;
   auto rows = couplingFactor_.middleRows(couplingOf_[c.first + s], c.coupled);
   for (int i = 1; i < c.coupled; ++i) {
@@ -350,11 +433,10 @@ void KktSolver::eliminateCoupling(const Component& c) {
 // nodes of the components are rows with positive pivots, so their share is
 // one symmetric rank update.
 bool KktSolver::factorBlocks() {
-  factorArena_ = arena_;
   couplingFactor_ = coupling_;
   scaledCoupling_.resize(componentCouplingRows_, tailSize_);
   for (const Component& c : components_) {
-    DenseMap m(factorArena_.data() + c.arena, c.size, c.size);
+    DenseMap m(arena_.data() + c.arena, c.size, c.size);
     if (!factorLdl(m, pivots_.segment(c.first, c.size))) return false;
     if (!pivotsHaveSigns(c.first, c.size)) return false;
     if (c.coupled > 0 && tailSize_ > 0) eliminateCoupling(c);
@@ -380,8 +462,7 @@ bool KktSolver::factorBlocks() {
 // x <- M^-1 x in positions, M the regularised matrix of the last factor.
 void KktSolver::solveInPlace(Eigen::VectorXd& x) const {
   for (const Component& c : components_) {
-    solveLower(ConstDenseMap(factorArena_.data() + c.arena, c.size, c.size),
-               x.segment(c.first, c.size));
+    solveLower(ConstDenseMap(arena_.data() + c.arena, c.size, c.size), x.segment(c.first, c.size));
   }
   auto sparse = x.segment(sparseFirst_, sparseSize_);
   if (sparseSize_ > 0) sparseLdlt_.matrixL().solveInPlace(sparse);
@@ -398,45 +479,86 @@ void KktSolver::solveInPlace(Eigen::VectorXd& x) const {
   }
   x.head(tailFirst_).array() /= pivots_.head(tailFirst_).array();
   for (const Component& c : components_) {
-    solveLowerTransposed(ConstDenseMap(factorArena_.data() + c.arena, c.size, c.size),
+    solveLowerTransposed(ConstDenseMap(arena_.data() + c.arena, c.size, c.size),
                          x.segment(c.first, c.size));
   }
   if (sparseSize_ > 0) sparseLdlt_.matrixU().solveInPlace(sparse);
 }
 
-// The unregularised assembled matrix times v, both in positions.
-Eigen::VectorXd KktSolver::reducedProduct(const Eigen::VectorXd& v) const {
-  Eigen::VectorXd out(numNodes());
-  for (const Component& c : components_) {
-    out.segment(c.first, c.size).noalias() =
-        ConstDenseMap(arena_.data() + c.arena, c.size, c.size) * v.segment(c.first, c.size);
-  }
-  if (sparseSize_ > 0) {
-    out.segment(sparseFirst_, sparseSize_).noalias() =
-        sparse_.selfadjointView<Eigen::Lower>() * v.segment(sparseFirst_, sparseSize_);
-  }
-  if (tailSize_ > 0) {
-    Eigen::VectorXd coupled(couplingPosition_.size());
-    for (int k = 0; k < coupled.size(); ++k) coupled[k] = v[couplingPosition_[k]];
-    out.tail(tailSize_).noalias() = tail_.selfadjointView<Eigen::Lower>() * v.tail(tailSize_);
-    out.tail(tailSize_).noalias() += coupling_.transpose() * coupled;
-    coupled.noalias() = coupling_ * v.tail(tailSize_);
-    for (int k = 0; k < coupled.size(); ++k) out[couplingPosition_[k]] += coupled[k];
-  }
-  return out - regularization_.cwiseProduct(v);
-}
-
 void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
                       Eigen::VectorXd& dy) const {
+  solveOnce(r1, r2, dx, dy);
+  Eigen::VectorXd e1, e2;
+  double norm = newtonResidual(r1, r2, dx, dy, e1, e2);
+  const double target = kRefinementTarget * (1.0 + std::max(r1.lpNorm<Eigen::Infinity>(),
+                                                            r2.lpNorm<Eigen::Infinity>()));
+  for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
+    Eigen::VectorXd cx, cy, f1, f2;
+    solveOnce(e1, e2, cx, cy);
+    cx += dx;
+    cy += dy;
+    const double next = newtonResidual(r1, r2, cx, cy, f1, f2);
+    if (!(next < norm)) break;
+    dx.swap(cx);
+    dy.swap(cy);
+    e1.swap(f1);
+    e2.swap(f2);
+    const bool stalled = next > kStallRatio * norm;
+    norm = next;
+    if (stalled) break;
+  }
+}
+
+// (r1, r2) minus the Newton matrix times (dx, dy), from A and the scaling
+// themselves: the factor holds H^-1 of the eliminated blocks, whose rounding
+// near the boundary the refinement must see to remove.
+double KktSolver::newtonResidual(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2,
+                                 const Eigen::VectorXd& dx, const Eigen::VectorXd& dy,
+                                 Eigen::VectorXd& e1, Eigen::VectorXd& e2) const {
+  e1 = r1 + scaling_.applyH(dx);
+  e1.noalias() -= sparseA_.transpose() * dy;
+  // A normal column satisfies its equation by construction up to rounding.
+  Eigen::VectorXd normal(normal_.size());
+  for (std::size_t k = 0; k < normal_.size(); ++k) {
+    e1[normal_[k]] = 0.0;
+    normal[k] = dx[normal_[k]];
+  }
+  e2 = r2;
+  e2.noalias() -= sparseA_ * dx;
+  e2.noalias() -= normalA_ * normal;
+  if (numDense_ > 0) {
+    Eigen::VectorXd dense(numDense_);
+    for (int k = 0; k < numDense_; ++k) dense[k] = dx[denseColumns_[k]];
+    e2.noalias() -= denseA_ * dense;
+    dense.noalias() = denseA_.transpose() * dy;
+    for (int k = 0; k < numDense_; ++k) e1[denseColumns_[k]] -= dense[k];
+  }
+  return std::max(e1.lpNorm<Eigen::Infinity>(), e2.lpNorm<Eigen::Infinity>());
+}
+
+// One pass through the factor: the normal columns and eliminated blocks
+// folded into the rows, the reduced system solved, and their coordinates
+// recovered from dy.
+void KktSolver::solveOnce(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
+                          Eigen::VectorXd& dy) const {
   const int numAugmented = static_cast<int>(augmented_.size());
   const int numNormal = static_cast<int>(normal_.size());
   Eigen::VectorXd scaled(numNormal);
   for (int k = 0; k < numNormal; ++k) scaled[k] = normalHinv_[k] * r1[normal_[k]];
-  const Eigen::VectorXd rowRhs = r2 + normalA_ * scaled;
-  Eigen::VectorXd rhs(numNodes());
-  for (int a = 0; a < numAugmented; ++a) rhs[newIndex_[a]] = r1[augmented_[a]];
-  for (int r = 0; r < numRows_; ++r) rhs[newIndex_[rowNode(r)]] = rowRhs[r];
-  const Eigen::VectorXd sol = refinedSolve(rhs);
+  Eigen::VectorXd rowRhs = r2;
+  rowRhs.noalias() += normalA_ * scaled;
+  Eigen::VectorXd local(maxEliminatedSize_);
+  for (const EliminatedBlock& e : eliminated_) {
+    auto t = local.head(e.size);
+    applyInverseScaling(e.hinv, r1.segment(e.offset, e.size), t);
+    for (const EliminatedBlock::Entry& entry : e.entries) {
+      rowRhs[entry.row] += entry.value * t[entry.col];
+    }
+  }
+  Eigen::VectorXd sol(numNodes());
+  for (int a = 0; a < numAugmented; ++a) sol[newIndex_[a]] = r1[augmented_[a]];
+  for (int r = 0; r < numRows_; ++r) sol[newIndex_[rowNode(r)]] = rowRhs[r];
+  solveInPlace(sol);
   dy.resize(numRows_);
   for (int r = 0; r < numRows_; ++r) dy[r] = sol[newIndex_[rowNode(r)]];
   scaled.noalias() = normalA_.transpose() * dy;
@@ -444,30 +566,13 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
   for (int k = 0; k < numNormal; ++k)
     dx[normal_[k]] = normalHinv_[k] * (scaled[k] - r1[normal_[k]]);
   for (int a = 0; a < numAugmented; ++a) dx[augmented_[a]] = sol[newIndex_[a]];
-}
-
-// Solves the unregularised reduced system with the regularised factor.
-Eigen::VectorXd KktSolver::refinedSolve(const Eigen::VectorXd& rhs) const {
-  auto residualOf = [&](const Eigen::VectorXd& v) -> Eigen::VectorXd {
-    return rhs - reducedProduct(v);
-  };
-  Eigen::VectorXd sol = rhs;
-  solveInPlace(sol);
-  Eigen::VectorXd residual = residualOf(sol);
-  double norm = residual.lpNorm<Eigen::Infinity>();
-  const double target = 1e-13 * (1.0 + rhs.lpNorm<Eigen::Infinity>());
-  for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
-    Eigen::VectorXd next = residual;
-    solveInPlace(next);
-    next += sol;
-    Eigen::VectorXd nextResidual = residualOf(next);
-    const double nextNorm = nextResidual.lpNorm<Eigen::Infinity>();
-    if (!(nextNorm < norm)) break;
-    sol.swap(next);
-    residual.swap(nextResidual);
-    norm = nextNorm;
+  for (const EliminatedBlock& e : eliminated_) {
+    auto q = local.head(e.size);
+    q = -r1.segment(e.offset, e.size);
+    for (const EliminatedBlock::Entry& entry : e.entries)
+      q[entry.col] += entry.value * dy[entry.row];
+    applyInverseScaling(e.hinv, q, dx.segment(e.offset, e.size));
   }
-  return sol;
 }
 
 }  // namespace conic

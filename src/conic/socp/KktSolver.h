@@ -20,11 +20,13 @@ namespace conic {
 //   [  A_a        A_n H_n^-1 A_n' + d  ].
 //
 // Sparse non-negative columns (n) are eliminated into the normal matrix,
-// where H^-1 is a diagonal formed accurately. Second-order blocks, free
-// coordinates and non-negative columns with many entries (a) stay as unknowns
-// of their own: near the boundary H^-1 of a second-order block spans many
-// orders of magnitude and forming it would lose the direction that keeps the
-// step inside the cone, while H itself keeps it.
+// where H^-1 is a diagonal formed accurately. So are second-order blocks
+// whose columns touch no more rows than the block has coordinates: their
+// H^-1 is a diagonal and a rank-one term, both exact from the scaling point,
+// and their share of the normal matrix is no larger than H itself; this
+// halves the blocks of the bundle master problem. Other second-order blocks,
+// free coordinates and non-negative columns with many entries (a) stay as
+// unknowns of their own.
 //
 // The factor is built by blocks. The dense columns and the rows that only
 // they touch form the tail. Without the tail the matrix falls apart into
@@ -33,7 +35,9 @@ namespace conic {
 // tail enters through its Schur complement T - B' M^-1 B, formed from the
 // rows that meet it (ordered last within their component) and factored
 // densely, so the dense columns never fill a sparse factor. Iterative
-// refinement removes the regularisation d again.
+// refinement on the whole Newton system, with residuals from A and the
+// scaling alone, removes the regularisation d and the rounding of the
+// eliminated blocks again.
 class KktSolver {
  public:
   // Non-negative and free columns with more than denseThreshold entries are
@@ -54,6 +58,23 @@ class KktSolver {
     int firstNode;  // its coordinates are consecutive augmented nodes
     int size;
   };
+  // A second-order block in the normal matrix. With H^-1 = 2 g g' - s J its
+  // share is 2 u u' - s A_k J A_k', u = A_k g, A_k its columns on its rows.
+  struct EliminatedBlock {
+    struct Entry {
+      int row;
+      int local;  // index into rows
+      int col;    // within the block
+      double value;
+    };
+    int cone;
+    int offset;  // first column
+    int size;
+    std::vector<int> rows;                                     // ascending
+    std::vector<Entry> entries;                                // of A_k
+    Eigen::MatrixXd aJa;                                       // A_k J A_k'
+    ConeProduct::InverseScaling hinv{Eigen::VectorXd(), 0.0};  // at the last factor
+  };
   // A dense diagonal block: positions [first, first + size), the last
   // `coupled` of them meeting the tail, stored column-major at arena offset.
   struct Component {
@@ -64,6 +85,8 @@ class KktSolver {
   };
 
   void classifyColumns(const ConeProduct& cones, int denseThreshold);
+  bool eliminateSecondOrder(int cone, const ConeProduct::Block& block);
+  void splitDenseColumns();
   void buildNormalColumns();
   template <typename Visit>
   void forEachEntry(Visit visit) const;
@@ -78,13 +101,18 @@ class KktSolver {
   void buildSparseBlock();
   void buildSlots();
   double* slot(int nodeA, int nodeB);
-  bool factorWith(const ConeProduct& cones, double delta);
+  std::vector<Eigen::MatrixXd> secondOrderShares(const ConeProduct& cones);
+  bool factorWith(const ConeProduct& cones, const std::vector<Eigen::MatrixXd>& shares,
+                  double delta);
   bool factorBlocks();
   bool pivotsHaveSigns(int first, int size) const;
   void eliminateCoupling(const Component& c);
   void solveInPlace(Eigen::VectorXd& x) const;
-  Eigen::VectorXd reducedProduct(const Eigen::VectorXd& v) const;
-  Eigen::VectorXd refinedSolve(const Eigen::VectorXd& rhs) const;
+  void solveOnce(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
+                 Eigen::VectorXd& dy) const;
+  double newtonResidual(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2,
+                        const Eigen::VectorXd& dx, const Eigen::VectorXd& dy, Eigen::VectorXd& e1,
+                        Eigen::VectorXd& e2) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
   int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
@@ -96,6 +124,11 @@ class KktSolver {
   std::vector<ConeProduct::Kind> augmentedCone_;
   std::vector<bool> augmentedDense_;
   std::vector<SecondOrderBlock> secondOrder_;
+  std::vector<EliminatedBlock> eliminated_;
+  int maxEliminatedSize_ = 0;
+  Eigen::SparseMatrix<double> sparseA_;  // A without the dense and normal columns
+  Eigen::MatrixXd denseA_;               // the dense columns
+  std::vector<int> denseColumns_;
   std::vector<int> normal_;              // columns in the normal matrix
   Eigen::SparseMatrix<double> normalA_;  // their columns of A
 
@@ -113,13 +146,12 @@ class KktSolver {
   std::vector<int> couplingPosition_;
   std::vector<int> couplingOf_;  // position -> coupling row, -1 if none
 
-  // The assembled matrix (kept for the residuals of the refinement), its
-  // factor, and the slot of every entry in the assembled storage. The
-  // coupling B holds only entries of A: no scaling term joins a block to the
-  // tail, so it is assembled once.
+  // The assembled matrix, factored in place where it is dense, and the slot
+  // of every entry in the assembled storage. The coupling B holds only
+  // entries of A: no scaling term joins a block to the tail, so it is
+  // assembled once.
   using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
   std::vector<double> arena_;
-  std::vector<double> factorArena_;
   RowMatrix coupling_;        // B
   RowMatrix couplingFactor_;  // L^-1 B
   RowMatrix scaledCoupling_;  // D^-1/2 L^-1 B of the components
@@ -134,8 +166,8 @@ class KktSolver {
   std::vector<double> constantValues_;
   std::vector<double*> entrySlots_;  // forEachEntry order
   Eigen::VectorXd pivots_;           // per position
-  Eigen::VectorXd regularization_;   // +-d per position
 
+  ConeProduct scaling_;         // at the last factor
   Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
 };
 

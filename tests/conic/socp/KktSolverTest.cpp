@@ -98,7 +98,8 @@ struct Case {
 // Small groups give many dense components, one group of all rows a
 // component too large for a dense block; the dense columns go to the tail
 // unless the threshold keeps them in, and a free column among them has no
-// scaling of its own.
+// scaling of its own. The second-order blocks of small groups touch few rows
+// and are folded into the normal matrix; those of the large group stay apart.
 std::vector<Case> cases() {
   const std::vector<ConeProduct::Block> small = {{Kind::NonNegative, 0, 30},
                                                  {Kind::SecondOrder, 30, 4},
