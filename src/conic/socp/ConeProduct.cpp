@@ -149,10 +149,21 @@ Eigen::VectorXd ConeProduct::applyWinv(const Eigen::VectorXd& v) const {
 }
 
 Eigen::VectorXd ConeProduct::applyH(const Eigen::VectorXd& v) const {
-  Eigen::VectorXd out = applyW(applyW(v));
-  for (const Block& block : blocks_) {
+  Eigen::VectorXd out(dimension_);
+  for (std::size_t k = 0; k < blocks_.size(); ++k) {
+    const Block& block = blocks_[k];
+    const auto in = v.segment(block.offset, block.size);
+    auto result = out.segment(block.offset, block.size);
     if (block.kind == Kind::Free) {
-      out.segment(block.offset, block.size) = freeWeight_ * v.segment(block.offset, block.size);
+      result = freeWeight_ * in;
+    } else if (block.kind == Kind::NonNegative) {
+      result = in.cwiseProduct(w_.segment(block.offset, block.size).cwiseAbs2());
+    } else {
+      // H = eta^2 (2 wbar wbar' - J) in one pass.
+      const auto w = w_.segment(block.offset, block.size);
+      const double eta2 = eta_[k] * eta_[k];
+      result = eta2 * (2.0 * w.dot(in) * w + in);
+      result[0] -= 2.0 * eta2 * in[0];
     }
   }
   return out;

@@ -56,8 +56,8 @@ bool InteriorPoint::start() {
 
 InteriorPoint::Residuals InteriorPoint::residuals() const {
   Residuals r;
-  r.primal = A_ * x_ - b_ * tau_;
-  r.dual = A_.transpose() * y_ + z_ - c_ * tau_;
+  r.primal = kkt_.multiply(x_) - b_ * tau_;
+  r.dual = kkt_.multiplyTransposed(y_) + z_ - c_ * tau_;
   r.gap = c_.dot(x_) - b_.dot(y_) + kappa_;
   return r;
 }
@@ -104,7 +104,7 @@ InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double res
   d.y = y2 + d.tau * y1_;
   // dz from the dual equation rather than from W q - H dx: H is badly scaled
   // near the boundary, and this keeps the dual residual on its linear path.
-  d.z = -residualFactor * r.dual - A_.transpose() * d.y + d.tau * c_;
+  d.z = -residualFactor * r.dual - kkt_.multiplyTransposed(d.y) + d.tau * c_;
   for (const ConeProduct::Block& block : cones_.blocks()) {
     if (block.kind == ConeProduct::Kind::Free) d.z.segment(block.offset, block.size).setZero();
   }

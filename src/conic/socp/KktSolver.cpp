@@ -420,7 +420,7 @@ void KktSolver::eliminateCoupling(const Component& c) {
   const int s = c.size - c.coupled;
   auto rows = couplingFactor_.middleRows(couplingOf_[c.first + s], c.coupled);
   for (int i = 1; i < c.coupled; ++i) {
-    for (int j = 0; j < i; ++j) rows.row(i) -= m(s + i, s + j) * rows.row(j);
+    rows.row(i).noalias() -= m.block(s + i, s, 1, i) * rows.topRows(i);
   }
   for (int i = 0; i < c.coupled; ++i) {
     scaledCoupling_.row(couplingOf_[c.first + s] + i) =
@@ -515,25 +515,36 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
 double KktSolver::newtonResidual(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2,
                                  const Eigen::VectorXd& dx, const Eigen::VectorXd& dy,
                                  Eigen::VectorXd& e1, Eigen::VectorXd& e2) const {
-  e1 = r1 + scaling_.applyH(dx);
-  e1.noalias() -= sparseA_.transpose() * dy;
   // A normal column satisfies its equation by construction up to rounding.
-  Eigen::VectorXd normal(normal_.size());
-  for (std::size_t k = 0; k < normal_.size(); ++k) {
-    e1[normal_[k]] = 0.0;
-    normal[k] = dx[normal_[k]];
-  }
-  e2 = r2;
-  e2.noalias() -= sparseA_ * dx;
-  e2.noalias() -= normalA_ * normal;
-  if (numDense_ > 0) {
-    Eigen::VectorXd dense(numDense_);
-    for (int k = 0; k < numDense_; ++k) dense[k] = dx[denseColumns_[k]];
-    e2.noalias() -= denseA_ * dense;
-    dense.noalias() = denseA_.transpose() * dy;
-    for (int k = 0; k < numDense_; ++k) e1[denseColumns_[k]] -= dense[k];
-  }
+  e1 = r1 + scaling_.applyH(dx) - transposedProductOutsideNormal(dy);
+  for (int col : normal_) e1[col] = 0.0;
+  e2 = r2 - multiply(dx);
   return std::max(e1.lpNorm<Eigen::Infinity>(), e2.lpNorm<Eigen::Infinity>());
+}
+
+Eigen::VectorXd KktSolver::multiply(const Eigen::VectorXd& x) const {
+  Eigen::VectorXd normal(normal_.size()), dense(numDense_);
+  for (std::size_t k = 0; k < normal_.size(); ++k) normal[k] = x[normal_[k]];
+  for (int k = 0; k < numDense_; ++k) dense[k] = x[denseColumns_[k]];
+  Eigen::VectorXd out = sparseA_ * x;
+  out.noalias() += normalA_ * normal;
+  out.noalias() += denseA_ * dense;
+  return out;
+}
+
+Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
+  Eigen::VectorXd out = transposedProductOutsideNormal(y);
+  const Eigen::VectorXd normal = normalA_.transpose() * y;
+  for (std::size_t k = 0; k < normal_.size(); ++k) out[normal_[k]] = normal[k];
+  return out;
+}
+
+// A'y with zeros at the normal columns.
+Eigen::VectorXd KktSolver::transposedProductOutsideNormal(const Eigen::VectorXd& y) const {
+  Eigen::VectorXd out = sparseA_.transpose() * y;
+  const Eigen::VectorXd dense = denseA_.transpose() * y;
+  for (int k = 0; k < numDense_; ++k) out[denseColumns_[k]] = dense[k];
+  return out;
 }
 
 // One pass through the factor: the normal columns and eliminated blocks

@@ -46,6 +46,9 @@ class KktSolver {
   KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones, int denseThreshold);
 
   int numDenseColumns() const { return numDense_; }
+  // A x and A'y, the dense columns taken as a dense matrix.
+  Eigen::VectorXd multiply(const Eigen::VectorXd& x) const;
+  Eigen::VectorXd multiplyTransposed(const Eigen::VectorXd& y) const;
 
   // Factors for the scaling currently held by the cones; false on failure.
   bool factor(const ConeProduct& cones);
@@ -108,6 +111,7 @@ class KktSolver {
   bool pivotsHaveSigns(int first, int size) const;
   void eliminateCoupling(const Component& c);
   void solveInPlace(Eigen::VectorXd& x) const;
+  Eigen::VectorXd transposedProductOutsideNormal(const Eigen::VectorXd& y) const;
   void solveOnce(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
                  Eigen::VectorXd& dy) const;
   double newtonResidual(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2,
