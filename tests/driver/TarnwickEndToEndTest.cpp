@@ -66,18 +66,24 @@ TEST(TarnwickEndToEnd, SolvesRandomGraphsCheckedByAnIndependentSearch) {
 }
 
 TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
-  // K4 without the edge (2, 4): the only maximum stable set is {2, 4}, and
-  // theta is 2, so the root goes to a worker once and comes back pruned.
-  const Graph graph = fixtures::makeGraph(4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {3, 4}});
+  // C4: both of its maximal stable sets, {1, 3} and {2, 4}, are maximum, so the
+  // first stable set has the optimal size whatever the seeded rounding draws
+  // (with a graph that also has smaller maximal sets the run would sometimes
+  // branch); theta is 2, so the root goes to a worker once and comes back
+  // pruned. Which of the two sets is reported depends on the draw.
+  const Graph graph = fixtures::makeGraph(4, {{1, 2}, {2, 3}, {3, 4}, {1, 4}});
   const solver::Run run = solve(graph, 3);
   ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  const bool oddSet = run.result.out.find("(1, 0, 1, 0)") != std::string::npos;
+  const std::string vector = oddSet ? "(1, 0, 1, 0)" : "(0, 1, 0, 1)";
+  const std::string members = oddSet ? "(1, 3)" : "(2, 4)";
   EXPECT_EQ(withoutTotalTime(run.result.out),
-            kSeparator +
-                "\nSOLUTION: \noptimal solution: (0, 1, 0, 1)\nvalue: 2\nb&b nodes: 1\n"
-                "pruned by bound: 1\ntotal time: T\nmax workers: 1\n" +
+            kSeparator + "\nSOLUTION: \noptimal solution: " + vector +
+                "\nvalue: 2\nb&b nodes: 1\npruned by bound: 1\ntotal time: T\nmax workers: 1\n" +
                 kSeparator + "\n");
   EXPECT_EQ(withoutTotalTime(readFile(run.prefix + "_solve_opt.txt")),
-            kSeparator + "\nOPTIMAL SOLUTION FOUND.\nvalue: 2\nstable set: (2, 4)\n" + kSeparator +
+            kSeparator + "\nOPTIMAL SOLUTION FOUND.\nvalue: 2\nstable set: " + members + "\n" +
+                kSeparator +
                 "\nADDITIONAL INFORMATION\nB&B nodes: 1\npruned by bound: 1\ntotal time: T\n"
                 "max workers: 1\n" +
                 kSeparator + "\n");
