@@ -47,19 +47,23 @@ if "cliquer_s" not in rows[0]:
 
 def seconds(r, peer=""):
     s = status(r, peer)
-    return r[peer + "s" if peer else "wall_s"] + ("" if s == "ok" else " (" + s + ")")
+    time = r[peer + "s" if peer else "wall_s"]
+    return time if s == "ok" else (time + " (" + s + ")" if time else s)
 
-# Peer time over tarnwick time; a lower bound when the peer was stopped.
+# Peer time over tarnwick time; an upper bound when tarnwick was stopped, a
+# lower bound when the peer was.
 def ratio(r, peer):
-    if status(r) != "ok" or status(r, peer) not in ("ok", "timeout"):
+    ours, theirs = status(r), status(r, peer)
+    if ours not in ("ok", "timeout") or theirs not in ("ok", "timeout") or ours == theirs != "ok":
         return "-"
     value = "%.3g" % (float(r[peer + "s"]) / float(r["wall_s"]))
-    return value if status(r, peer) == "ok" else "> " + value
+    return {"ok": "", "timeout": "> "}[theirs] + value if ours == "ok" else "< " + value
 
-# Whether the solvers that finished found the same value.
+# Whether the solvers that finished found the same value, and the known one.
 def agree(r):
     values = [r[key] for key, peer in (("value", ""), ("cliquer_value", "cliquer_"),
                                        ("cbc_value", "cbc_")) if status(r, peer) == "ok"]
+    values += [r["expected"]] if r["expected"] else []
     return "-" if len(values) < 2 else ("yes" if len(set(values)) == 1 else "no")
 
 print()
