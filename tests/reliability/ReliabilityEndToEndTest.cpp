@@ -65,8 +65,16 @@ TEST(InjectedFaults, OptimumStaysRightAndFailuresAreReportedOnStandardError) {
     const int failureLines = runner::occurrences(run.result.err, "Problem computing upper bound\n");
     // A failed theta solve is counted by the bound and again by its node.
     EXPECT_EQ(resultFigure(run, "bound_computations_failed"), 2 * failureLines);
+    // Every worker draws the same seeded sequence, one number per solve, and
+    // only its first solve is certain to happen on every run (how many nodes
+    // each worker gets depends on timing). With seed 11 the first draw is
+    // 0.068: a failure whenever failures are injected, near-optimal when only
+    // near-optimal solves are. So the presence of near-optimal solves is
+    // asserted only where that first draw decides it.
     EXPECT_EQ(failureLines > 0, c.failures > 0.0) << run.result.err;
-    EXPECT_EQ(resultFigure(run, "solutions_near_optimal") > 0, c.nearOptimal > 0.0);
+    if (c.failures == 0.0) {
+      EXPECT_EQ(resultFigure(run, "solutions_near_optimal") > 0, c.nearOptimal > 0.0);
+    }
     if (c.failures == 1.0) {
       // No bound was ever computed, so no node may be pruned by one.
       EXPECT_EQ(numberAfter(run.result.out, "pruned by bound: "), 0);
