@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that tarnwick needs to build, test and run.
-# Idempotent: prints nothing and touches nothing when everything is present.
+# Installs the Debian packages that tarnwick needs to build, test and run,
+# plus any further packages named as arguments (the benchmark scripts pass
+# theirs). Idempotent: prints nothing and touches nothing when everything is
+# present.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   libopenblas-dev liblapack-dev
   libeigen3-dev
   python3
+  "$@"
 )
 
 missing=()
