@@ -12,6 +12,26 @@ namespace {
 
 using fixtures::readFile;
 
+// Runs read_input on `instance` with the output prefix `prefix` in a child
+// process whose standard output goes to a fresh file, expects it to end with
+// exit status 1, and returns what it printed.
+std::string consoleOfFailedRead(std::string instance, std::string prefix) {
+  const std::string console = fixtures::freshTempPath("console");
+  char program[] = "tarnwick";
+  char* argv[] = {program, instance.data(), prefix.data(), nullptr};
+  EXPECT_EXIT(
+      {
+        if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
+        int n = 0;
+        int m = 0;
+        std::vector<Vertex> vertices;
+        std::vector<Edge> edges;
+        read_input(argv, n, m, vertices, edges);
+      },
+      testing::ExitedWithCode(1), "");
+  return readFile(console);
+}
+
 struct Paths {
   std::string instance;
   std::string prefix;
@@ -212,22 +232,7 @@ TEST_P(ReadInputBad, PrintsTheMessageAndExitsWithStatusOne) {
   if (!c.errorFile) {
     std::filesystem::remove(paths.errorFile());
   }
-  const std::string console = fixtures::freshTempPath("console");
-  std::string instance = paths.instance;
-  std::string prefix = paths.prefix;
-  char program[] = "tarnwick";
-  char* argv[] = {program, instance.data(), prefix.data(), nullptr};
-  EXPECT_EXIT(
-      {
-        if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
-        int n = 0;
-        int m = 0;
-        std::vector<Vertex> vertices;
-        std::vector<Edge> edges;
-        read_input(argv, n, m, vertices, edges);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(console), c.message + "\n");
+  EXPECT_EQ(consoleOfFailedRead(paths.instance, paths.prefix), c.message + "\n");
   if (c.errorFile) {
     EXPECT_EQ(readFile(paths.errorFile()), c.message + "\n");
   } else {
@@ -323,23 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
-  std::string instance = fixtures::freshTempPath("absent");
-  std::string prefix = fixtures::freshOutputPrefix();
-  const std::string console = fixtures::freshTempPath("console");
-  char program[] = "tarnwick";
-  char* argv[] = {program, instance.data(), prefix.data(), nullptr};
-  EXPECT_EXIT(
-      {
-        if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
-        int n = 0;
-        int m = 0;
-        std::vector<Vertex> vertices;
-        std::vector<Edge> edges;
-        read_input(argv, n, m, vertices, edges);
-      },
-      testing::ExitedWithCode(1), "");
+  const std::string instance = fixtures::freshTempPath("absent");
+  const std::string prefix = fixtures::freshOutputPrefix();
   const std::string message = "Problems reading input file (cannot open " + instance + ")\n";
-  EXPECT_EQ(readFile(console), message);
+  EXPECT_EQ(consoleOfFailedRead(instance, prefix), message);
   EXPECT_EQ(readFile(prefix + "_error.txt"), message);
 }
 
