@@ -1,105 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <numeric>
 #include <vector>
 
 #include "bench/socp/MasterProblem.h"
 #include "conic/socp/SocpBackend.h"
+#include "support/SimplexQp.h"
 
 namespace conic {
 namespace {
 
-// Euclidean projection onto the unit simplex: sort, then shift by the threshold.
-void projectOntoSimplex(double* v, int n) {
-  std::vector<double> sorted(v, v + n);
-  std::sort(sorted.begin(), sorted.end(), std::greater<double>());
-  double sum = 0.0;
-  double theta = 0.0;
-  for (int i = 0; i < n; ++i) {
-    sum += sorted[i];
-    const double candidate = (sum - 1.0) / (i + 1);
-    if (sorted[i] - candidate > 0.0) theta = candidate;
-  }
-  for (int i = 0; i < n; ++i) v[i] = std::max(v[i] - theta, 0.0);
-}
-
-struct QpPoint {
-  std::vector<double> alpha, lambda;
-};
-
-// Gradient of V'alpha - <yhat, D lambda> + (t/2)|G alpha + D lambda|^2.
-QpPoint gradient(const MasterProblem& mp, const QpPoint& p) {
-  const std::vector<double> u = mp.combination(p.alpha, p.lambda);
-  QpPoint g;
-  for (int j = 0; j < mp.bundleSize(); ++j) {
-    const std::vector<double>& column = mp.subgradients()[j];
-    g.alpha.push_back(mp.errors()[j] +
-                      mp.step() * std::inner_product(u.begin(), u.end(), column.begin(), 0.0));
-  }
-  int offset = 0;
-  for (int K = 0; K < mp.numSubgraphs(); ++K) {
-    for (const std::vector<int>& d : mp.coefficients()[K]) {
-      double value = 0.0;
-      for (int e = 0; e < mp.multiplierCounts()[K]; ++e) {
-        value += d[e] * (mp.step() * u[offset + e] - mp.centre()[offset + e]);
-      }
-      g.lambda.push_back(value);
-    }
-    offset += mp.multiplierCounts()[K];
-  }
-  return g;
-}
-
-double frobeniusSquared(const MasterProblem& mp) {
-  double total = 0.0;
-  for (const auto& column : mp.subgradients()) {
-    for (double v : column) total += v * v;
-  }
-  for (const auto& sets : mp.coefficients()) {
-    for (const auto& d : sets) {
-      for (int v : d) total += v * v;
-    }
-  }
-  return total;
-}
-
-// Accelerated projected gradient with restarts, run to a fixed point.
-QpPoint referenceSolution(const MasterProblem& mp) {
-  QpPoint x{std::vector<double>(mp.bundleSize(), 1.0 / mp.bundleSize()), {}};
-  for (int t : mp.stableSetCounts()) x.lambda.insert(x.lambda.end(), t, 1.0 / t);
-  const double stepLength = 1.0 / (mp.step() * frobeniusSquared(mp));
-  QpPoint yk = x;
-  double momentum = 1.0;
-  double previous = mp.objective(x.alpha, x.lambda);
-  for (int iteration = 0; iteration < 200000; ++iteration) {
-    const QpPoint g = gradient(mp, yk);
-    QpPoint next = yk;
-    for (std::size_t j = 0; j < next.alpha.size(); ++j) next.alpha[j] -= stepLength * g.alpha[j];
-    for (std::size_t s = 0; s < next.lambda.size(); ++s) next.lambda[s] -= stepLength * g.lambda[s];
-    projectOntoSimplex(next.alpha.data(), mp.bundleSize());
-    int first = 0;
-    for (int t : mp.stableSetCounts()) {
-      projectOntoSimplex(next.lambda.data() + first, t);
-      first += t;
-    }
-    const double value = mp.objective(next.alpha, next.lambda);
-    const double nextMomentum =
-        value > previous ? 1.0 : (1.0 + std::sqrt(1.0 + 4.0 * momentum * momentum)) / 2.0;
-    const double beta = value > previous ? 0.0 : (momentum - 1.0) / nextMomentum;
-    for (std::size_t j = 0; j < next.alpha.size(); ++j) {
-      yk.alpha[j] = next.alpha[j] + beta * (next.alpha[j] - x.alpha[j]);
-    }
-    for (std::size_t s = 0; s < next.lambda.size(); ++s) {
-      yk.lambda[s] = next.lambda[s] + beta * (next.lambda[s] - x.lambda[s]);
-    }
-    momentum = nextMomentum;
-    previous = value;
-    x = next;
-  }
-  return x;
+// The same QP in the test support's own terms, solved there independently.
+fixtures::Reference referenceSolution(const MasterProblem& mp) {
+  fixtures::SimplexQp qp{
+      mp.stableSetCounts(), mp.multiplierCounts(), mp.coefficients(), mp.centre(),
+      mp.subgradients(),    mp.errors(),           mp.step()};
+  return fixtures::solveByProjectedGradient(qp);
 }
 
 struct MasterCase {
@@ -116,7 +33,7 @@ TEST_P(MasterProblemTest, MatchesProjectedGradientOnTheSimplices) {
   const MasterCase& mc = GetParam();
   const MasterProblem mp =
       MasterProblem::random(mc.n, mc.edgeProbability, mc.counts, mc.bundleSize, mc.seed);
-  const QpPoint reference = referenceSolution(mp);
+  const fixtures::Reference reference = referenceSolution(mp);
   const double referenceValue = mp.objective(reference.alpha, reference.lambda);
   const std::vector<double> referencePoint = mp.trialPoint(reference.alpha, reference.lambda);
   const int m = mp.bundleSize();
