@@ -18,25 +18,31 @@ bool factorLdl(Eigen::Ref<Eigen::MatrixXd> a, Eigen::Ref<Eigen::VectorXd> d) {
   return true;
 }
 
-void solveLower(const Eigen::Ref<const Eigen::MatrixXd>& factor, Eigen::Ref<Eigen::VectorXd> x) {
-  const Eigen::Index n = x.size();
-  for (Eigen::Index j = 0; j + 1 < n; ++j) {
-    x.tail(n - j - 1) -= x[j] * factor.col(j).tail(n - j - 1);
+void solveLower(const Eigen::Ref<const Eigen::MatrixXd>& factor, Eigen::Ref<Eigen::MatrixXd> x) {
+  const Eigen::Index n = x.rows();
+  for (Eigen::Index c = 0; c < x.cols(); ++c) {
+    auto v = x.col(c);
+    for (Eigen::Index j = 0; j + 1 < n; ++j) {
+      v.tail(n - j - 1) -= v[j] * factor.col(j).tail(n - j - 1);
+    }
   }
 }
 
 void solveLowerTransposed(const Eigen::Ref<const Eigen::MatrixXd>& factor,
-                          Eigen::Ref<Eigen::VectorXd> x) {
-  const Eigen::Index n = x.size();
-  for (Eigen::Index j = n - 2; j >= 0; --j) {
-    x[j] -= factor.col(j).tail(n - j - 1).dot(x.tail(n - j - 1));
+                          Eigen::Ref<Eigen::MatrixXd> x) {
+  const Eigen::Index n = x.rows();
+  for (Eigen::Index c = 0; c < x.cols(); ++c) {
+    auto v = x.col(c);
+    for (Eigen::Index j = n - 2; j >= 0; --j) {
+      v[j] -= factor.col(j).tail(n - j - 1).dot(v.tail(n - j - 1));
+    }
   }
 }
 
 void solveLdl(const Eigen::Ref<const Eigen::MatrixXd>& factor,
-              const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::VectorXd> x) {
+              const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::MatrixXd> x) {
   solveLower(factor, x);
-  x.array() /= d.array();
+  x.array().colwise() /= d.array();
   solveLowerTransposed(factor, x);
 }
 

@@ -10,15 +10,15 @@ namespace conic {
 // every order, so no pivoting is needed. False on a zero or non-finite pivot.
 bool factorLdl(Eigen::Ref<Eigen::MatrixXd> a, Eigen::Ref<Eigen::VectorXd> d);
 
-// x <- L^-1 x and x <- L'^-1 x for the unit lower factor of factorLdl. Plain
-// column sweeps: the blocks are small, where blocked kernels cost more than
-// they save.
-void solveLower(const Eigen::Ref<const Eigen::MatrixXd>& factor, Eigen::Ref<Eigen::VectorXd> x);
+// x <- L^-1 x and x <- L'^-1 x, column by column, for the unit lower factor
+// of factorLdl. Plain column sweeps: the blocks are small, where blocked
+// kernels cost more than they save.
+void solveLower(const Eigen::Ref<const Eigen::MatrixXd>& factor, Eigen::Ref<Eigen::MatrixXd> x);
 void solveLowerTransposed(const Eigen::Ref<const Eigen::MatrixXd>& factor,
-                          Eigen::Ref<Eigen::VectorXd> x);
+                          Eigen::Ref<Eigen::MatrixXd> x);
 
 // x <- (L D L')^-1 x.
 void solveLdl(const Eigen::Ref<const Eigen::MatrixXd>& factor,
-              const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::VectorXd> x);
+              const Eigen::Ref<const Eigen::VectorXd>& d, Eigen::Ref<Eigen::MatrixXd> x);
 
 }  // namespace conic

@@ -14,6 +14,7 @@ constexpr double kTolerance = 1e-8;
 constexpr double kReducedTolerance = 1e-6;
 constexpr double kStepFraction = 0.99;
 constexpr double kMinStep = 1e-10;
+constexpr double kSolveAccuracy = 1e-3;
 
 // Iteration trace on standard error, for diagnosis only.
 const bool kTrace = std::getenv("TARNWICK_SOCP_TRACE") != nullptr;
@@ -39,12 +40,15 @@ InteriorPoint::InteriorPoint(const Eigen::SparseMatrix<double>& A, const Eigen::
 bool InteriorPoint::start() {
   cones_.setIdentityScaling();
   if (!kkt_.factor(cones_)) return false;
-  Eigen::VectorXd dummy;
-  kkt_.solve(Eigen::VectorXd::Zero(A_.cols()), b_, x_, dummy);
+  Eigen::MatrixXd r1 = Eigen::MatrixXd::Zero(A_.cols(), 2), r2 = Eigen::MatrixXd::Zero(A_.rows(), 2);
+  r2.col(0) = b_;
+  r1.col(1) = c_;
+  Eigen::MatrixXd dx, dy;
+  kkt_.solveColumns(r1, r2, dx, dy);
+  x_ = dx.col(0);
   shiftIntoCone(cones_, x_);
-  Eigen::VectorXd xt;
-  kkt_.solve(c_, Eigen::VectorXd::Zero(A_.rows()), xt, y_);
-  z_ = -xt;
+  y_ = dy.col(1);
+  z_ = -dx.col(1);
   for (const ConeProduct::Block& block : cones_.blocks()) {
     if (block.kind == ConeProduct::Kind::Free) z_.segment(block.offset, block.size).setZero();
   }
@@ -88,15 +92,18 @@ InteriorPoint::Verdict InteriorPoint::assess(const Residuals& r, double feasibil
   return Verdict::Continue;
 }
 
-InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double residualFactor,
-                                                  const Eigen::VectorXd& xi, double xiTau) const {
+InteriorPoint::RightHandSide InteriorPoint::rightHandSide(const Residuals& r, double residualFactor,
+                                                          const Eigen::VectorXd& xi) const {
   // Linearised complementarity lambda o (W dx + W^-1 dz) = xi gives
   // dz = W q - H dx with lambda o q = xi; eliminating dz leaves the KKT system.
   const Eigen::VectorXd q = cones_.divide(cones_.lambda(), xi);
-  const Eigen::VectorXd wq = cones_.applyW(q);
+  return {-residualFactor * r.dual - cones_.applyW(q), -residualFactor * r.primal};
+}
+
+InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double residualFactor,
+                                                  double xiTau, const Eigen::VectorXd& x2,
+                                                  const Eigen::VectorXd& y2) const {
   Direction d;
-  Eigen::VectorXd x2, y2;
-  kkt_.solve(-residualFactor * r.dual - wq, -residualFactor * r.primal, x2, y2);
   const double numerator = -residualFactor * r.gap - c_.dot(x2) + b_.dot(y2) - xiTau / tau_;
   const double denominator = c_.dot(x1_) - b_.dot(y1_) - kappa_ / tau_;
   d.tau = numerator / denominator;
@@ -167,17 +174,32 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     cones_.updateScaling(x_, z_);
     if (!kkt_.factor(cones_))
       return finish(assess(r, kReducedTolerance, kReducedTolerance), true, iteration);
-    kkt_.solve(c_, b_, x1_, y1_);
+    // The system with right-hand side (c, b) and the affine one share a solve.
     const Eigen::VectorXd& lambda = cones_.lambda();
     const Eigen::VectorXd lambdaSquared = cones_.product(lambda, lambda);
-    const Direction affine = direction(r, 1.0, -lambdaSquared, -tau_ * kappa_);
+    const RightHandSide affineRhs = rightHandSide(r, 1.0, -lambdaSquared);
+    Eigen::MatrixXd r1(A_.cols(), 2), r2(A_.rows(), 2), dx, dy;
+    r1 << c_, affineRhs.r1;
+    r2 << b_, affineRhs.r2;
+    // Directions need no more accuracy than the progress they are for: a
+    // solve residual far below the duality measure and the residuals of the
+    // iterate is lost in the next step's rounding anyway.
+    const double enough =
+        kSolveAccuracy * std::min({mu(), infinityNorm(r.primal), infinityNorm(r.dual)});
+    kkt_.solveColumns(r1, r2, dx, dy, enough);
+    x1_ = dx.col(0);
+    y1_ = dy.col(0);
+    const Direction affine = direction(r, 1.0, -tau_ * kappa_, dx.col(1), dy.col(1));
     const double affineStep = std::min(1.0, maxStep(affine));
     const double sigma = std::pow(1.0 - affineStep, 3);
     const double target = sigma * mu();
     const Eigen::VectorXd xi = -lambdaSquared + target * cones_.identity() -
                                cones_.product(cones_.applyWinv(affine.z), cones_.applyW(affine.x));
     const double xiTau = -tau_ * kappa_ + target - affine.tau * affine.kappa;
-    const Direction d = direction(r, 1.0 - sigma, xi, xiTau);
+    const RightHandSide rhs = rightHandSide(r, 1.0 - sigma, xi);
+    Eigen::VectorXd x2, y2;
+    kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough);
+    const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2);
     const double step = std::min(1.0, kStepFraction * maxStep(d));
     if (kTrace) {
       std::fprintf(stderr,

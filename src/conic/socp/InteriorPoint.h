@@ -55,8 +55,15 @@ class InteriorPoint {
   Residuals residuals() const;
   double mu() const;
   Verdict assess(const Residuals& r, double feasibilityTolerance, double gapTolerance) const;
-  Direction direction(const Residuals& r, double residualFactor, const Eigen::VectorXd& xi,
-                      double xiTau) const;
+  struct RightHandSide {
+    Eigen::VectorXd r1, r2;
+  };
+  // The Newton system for the complementarity target xi, and the direction
+  // from its solution (x2, y2) and that of the system with (c, b).
+  RightHandSide rightHandSide(const Residuals& r, double residualFactor,
+                              const Eigen::VectorXd& xi) const;
+  Direction direction(const Residuals& r, double residualFactor, double xiTau,
+                      const Eigen::VectorXd& x2, const Eigen::VectorXd& y2) const;
   double maxStep(const Direction& d) const;
   Result finish(Verdict verdict, bool reducedAccuracy, int iterations) const;
 

@@ -16,7 +16,9 @@ using DenseMap = Eigen::Map<Eigen::MatrixXd>;
 using ConstDenseMap = Eigen::Map<const Eigen::MatrixXd>;
 
 constexpr int kMinDenseEntries = 32;
-constexpr double kFirstDelta = 1e-9;
+// Regularisation of the factor: as small as keeps the pivots' signs, since
+// every bit of it must be refined away again; raised only when a factor fails.
+constexpr double kFirstDelta = 1e-13;
 constexpr double kLastDelta = 1e-5;
 constexpr int kRefinementSteps = 6;
 constexpr double kRefinementTarget = 1e-13;
@@ -26,6 +28,8 @@ constexpr double kStallRatio = 0.5;
 // Components up to this many nodes are factored as dense matrices: cheaper
 // than sparse bookkeeping for the small, nearly full blocks of one cone.
 constexpr int kMaxDenseComponent = 100;
+// Rows of the dense columns taken at a time in the products with them.
+constexpr int kRowBlock = 256;
 
 int automaticThreshold(int numRows) {
   return std::max(kMinDenseEntries, static_cast<int>(10.0 * std::sqrt(numRows)));
@@ -39,6 +43,31 @@ void applyInverseScaling(const ConeProduct::InverseScaling& hinv,
   const double head = v[0];
   out = hinv.s * v + gv * hinv.g;
   out[0] -= 2.0 * hinv.s * head;
+}
+
+// out += m v (transposed: m' v) for each column of v, by blocks of rows of
+// m that stay in cache from one column to the next: m is read from memory
+// once however many columns there are, and each column is a plain
+// matrix-vector product (a general product would first copy all of m).
+template <typename Matrix>
+void addProductByRows(const Matrix& m, const Eigen::MatrixXd& v, Eigen::Ref<Eigen::MatrixXd> out) {
+  for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
+    const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
+    for (Eigen::Index j = 0; j < v.cols(); ++j) {
+      out.col(j).segment(first, rows).noalias() += m.middleRows(first, rows) * v.col(j);
+    }
+  }
+}
+
+template <typename Matrix>
+void addTransposedProductByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
+                                Eigen::Ref<Eigen::MatrixXd> out) {
+  for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
+    const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
+    for (Eigen::Index j = 0; j < v.cols(); ++j) {
+      out.col(j).noalias() += m.middleRows(first, rows).transpose() * v.col(j).segment(first, rows);
+    }
+  }
 }
 
 }  // namespace
@@ -459,67 +488,118 @@ bool KktSolver::factorBlocks() {
   return factorLdl(tailFactor_, pivots_.tail(tailSize_)) && pivotsHaveSigns(tailFirst_, tailSize_);
 }
 
-// x <- M^-1 x in positions, M the regularised matrix of the last factor.
-void KktSolver::solveInPlace(Eigen::VectorXd& x) const {
+// x <- M^-1 x in positions, column by column, M the regularised matrix of
+// the last factor.
+void KktSolver::solveInPlace(Eigen::MatrixXd& x) const {
+  const int k = static_cast<int>(x.cols());
   for (const Component& c : components_) {
-    solveLower(ConstDenseMap(arena_.data() + c.arena, c.size, c.size), x.segment(c.first, c.size));
+    solveLower(ConstDenseMap(arena_.data() + c.arena, c.size, c.size),
+               x.middleRows(c.first, c.size));
   }
-  auto sparse = x.segment(sparseFirst_, sparseSize_);
+  auto sparse = x.middleRows(sparseFirst_, sparseSize_);
   if (sparseSize_ > 0) sparseLdlt_.matrixL().solveInPlace(sparse);
   if (tailSize_ > 0) {
-    Eigen::VectorXd coupled(couplingPosition_.size());
-    for (int k = 0; k < coupled.size(); ++k) {
-      coupled[k] = x[couplingPosition_[k]] / pivots_[couplingPosition_[k]];
+    Eigen::MatrixXd coupled(couplingPosition_.size(), k);
+    for (int j = 0; j < k; ++j) {
+      for (int r = 0; r < coupled.rows(); ++r) {
+        coupled(r, j) = x(couplingPosition_[r], j) / pivots_[couplingPosition_[r]];
+      }
     }
-    auto tail = x.tail(tailSize_);
-    tail.noalias() -= couplingFactor_.transpose() * coupled;
+    Eigen::MatrixXd tail = x.bottomRows(tailSize_);
+    coupled = -coupled;
+    addTransposedProductByRows(couplingFactor_, coupled, tail);
     solveLdl(tailFactor_, pivots_.tail(tailSize_), tail);
-    coupled.noalias() = couplingFactor_ * tail;
-    for (int k = 0; k < coupled.size(); ++k) x[couplingPosition_[k]] -= coupled[k];
+    x.bottomRows(tailSize_) = tail;
+    coupled.setZero();
+    addProductByRows(couplingFactor_, tail, coupled);
+    for (int j = 0; j < k; ++j) {
+      for (int r = 0; r < coupled.rows(); ++r) x(couplingPosition_[r], j) -= coupled(r, j);
+    }
   }
-  x.head(tailFirst_).array() /= pivots_.head(tailFirst_).array();
+  x.topRows(tailFirst_).array().colwise() /= pivots_.head(tailFirst_).array();
   for (const Component& c : components_) {
     solveLowerTransposed(ConstDenseMap(arena_.data() + c.arena, c.size, c.size),
-                         x.segment(c.first, c.size));
+                         x.middleRows(c.first, c.size));
   }
   if (sparseSize_ > 0) sparseLdlt_.matrixU().solveInPlace(sparse);
 }
 
 void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-                      Eigen::VectorXd& dy) const {
+                      Eigen::VectorXd& dy, double enough) const {
+  Eigen::MatrixXd x, y;
+  solveColumns(r1, r2, x, y, enough);
+  dx = x.col(0);
+  dy = y.col(0);
+}
+
+// Refines each column until its residual is at the rounding level of its
+// right-hand side and solution, stops shrinking, or the steps run out. The
+// scale counts the solution because the rounding of the products in the
+// residual grows with it: no step can go below that.
+void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
+                             Eigen::MatrixXd& dx, Eigen::MatrixXd& dy, double enough) const {
+  const int k = static_cast<int>(r1.cols());
   solveOnce(r1, r2, dx, dy);
-  Eigen::VectorXd e1, e2;
-  double norm = newtonResidual(r1, r2, dx, dy, e1, e2);
-  const double target = kRefinementTarget * (1.0 + std::max(r1.lpNorm<Eigen::Infinity>(),
-                                                            r2.lpNorm<Eigen::Infinity>()));
-  for (int step = 0; step < kRefinementSteps && norm > target; ++step) {
-    Eigen::VectorXd cx, cy, f1, f2;
+  Eigen::MatrixXd e1, e2;
+  newtonResidual(r1, r2, dx, dy, e1, e2);
+  auto norm = [](const Eigen::MatrixXd& a, const Eigen::MatrixXd& b, int j) {
+    return std::max(a.col(j).lpNorm<Eigen::Infinity>(), b.col(j).lpNorm<Eigen::Infinity>());
+  };
+  std::vector<double> residual(k), target(k);
+  std::vector<bool> active(k);
+  int numActive = 0;
+  for (int j = 0; j < k; ++j) {
+    residual[j] = norm(e1, e2, j);
+    target[j] = std::max(enough, kRefinementTarget * (1.0 + std::max(norm(r1, r2, j), norm(dx, dy, j))));
+    active[j] = residual[j] > target[j];
+    numActive += active[j] ? 1 : 0;
+  }
+  Eigen::MatrixXd cx, cy, f1, f2;
+  for (int step = 0; step < kRefinementSteps && numActive > 0; ++step) {
+    for (int j = 0; j < k; ++j) {
+      if (active[j]) continue;
+      e1.col(j).setZero();
+      e2.col(j).setZero();
+    }
     solveOnce(e1, e2, cx, cy);
     cx += dx;
     cy += dy;
-    const double next = newtonResidual(r1, r2, cx, cy, f1, f2);
-    if (!(next < norm)) break;
-    dx.swap(cx);
-    dy.swap(cy);
-    e1.swap(f1);
-    e2.swap(f2);
-    const bool stalled = next > kStallRatio * norm;
-    norm = next;
-    if (stalled) break;
+    newtonResidual(r1, r2, cx, cy, f1, f2);
+    for (int j = 0; j < k; ++j) {
+      if (!active[j]) continue;
+      const double next = norm(f1, f2, j);
+      const bool better = next < residual[j];
+      if (better) {
+        dx.col(j) = cx.col(j);
+        dy.col(j) = cy.col(j);
+        e1.col(j) = f1.col(j);
+        e2.col(j) = f2.col(j);
+      }
+      const bool stalled = !better || next > kStallRatio * residual[j] || next <= target[j];
+      if (better) residual[j] = next;
+      if (stalled) {
+        active[j] = false;
+        --numActive;
+      }
+    }
   }
 }
 
 // (r1, r2) minus the Newton matrix times (dx, dy), from A and the scaling
 // themselves: the factor holds H^-1 of the eliminated blocks, whose rounding
 // near the boundary the refinement must see to remove.
-double KktSolver::newtonResidual(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2,
-                                 const Eigen::VectorXd& dx, const Eigen::VectorXd& dy,
-                                 Eigen::VectorXd& e1, Eigen::VectorXd& e2) const {
-  // A normal column satisfies its equation by construction up to rounding.
-  e1 = r1 + scaling_.applyH(dx) - transposedProductOutsideNormal(dy);
-  for (int col : normal_) e1[col] = 0.0;
-  e2 = r2 - multiply(dx);
-  return std::max(e1.lpNorm<Eigen::Infinity>(), e2.lpNorm<Eigen::Infinity>());
+void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
+                               const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy,
+                               Eigen::MatrixXd& e1, Eigen::MatrixXd& e2) const {
+  Eigen::MatrixXd adx, atdy;
+  multiplyBoth(dx, dy, adx, atdy);
+  e1.resize(numCols_, dx.cols());
+  for (int j = 0; j < dx.cols(); ++j) {
+    e1.col(j) = r1.col(j) + scaling_.applyH(dx.col(j)) - atdy.col(j);
+    // A normal column satisfies its equation by construction up to rounding.
+    for (int col : normal_) e1(col, j) = 0.0;
+  }
+  e2 = r2 - adx;
 }
 
 Eigen::VectorXd KktSolver::multiply(const Eigen::VectorXd& x) const {
@@ -533,56 +613,91 @@ Eigen::VectorXd KktSolver::multiply(const Eigen::VectorXd& x) const {
 }
 
 Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
-  Eigen::VectorXd out = transposedProductOutsideNormal(y);
+  Eigen::VectorXd out = sparseA_.transpose() * y;
+  const Eigen::VectorXd dense = denseA_.transpose() * y;
+  for (int k = 0; k < numDense_; ++k) out[denseColumns_[k]] = dense[k];
   const Eigen::VectorXd normal = normalA_.transpose() * y;
   for (std::size_t k = 0; k < normal_.size(); ++k) out[normal_[k]] = normal[k];
   return out;
 }
 
-// A'y with zeros at the normal columns.
-Eigen::VectorXd KktSolver::transposedProductOutsideNormal(const Eigen::VectorXd& y) const {
-  Eigen::VectorXd out = sparseA_.transpose() * y;
-  const Eigen::VectorXd dense = denseA_.transpose() * y;
-  for (int k = 0; k < numDense_; ++k) out[denseColumns_[k]] = dense[k];
-  return out;
+// A x in full; A'y with zeros at the normal columns, which the residual
+// does not need. The dense columns go by blocks of rows small enough to stay
+// in cache between the two products.
+void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
+                             Eigen::MatrixXd& ax, Eigen::MatrixXd& aty) const {
+  const int k = static_cast<int>(x.cols());
+  Eigen::MatrixXd normal(normal_.size(), k), dense(numDense_, k);
+  for (int j = 0; j < k; ++j) {
+    for (std::size_t c = 0; c < normal_.size(); ++c) normal(c, j) = x(normal_[c], j);
+    for (int c = 0; c < numDense_; ++c) dense(c, j) = x(denseColumns_[c], j);
+  }
+  ax.noalias() = sparseA_ * x;
+  ax.noalias() += normalA_ * normal;
+  aty.noalias() = sparseA_.transpose() * y;
+  Eigen::MatrixXd denseT = Eigen::MatrixXd::Zero(numDense_, k);
+  for (int first = 0; first < numRows_; first += kRowBlock) {
+    const int rows = std::min(kRowBlock, numRows_ - first);
+    const auto block = denseA_.middleRows(first, rows);
+    for (int j = 0; j < k; ++j) {
+      ax.col(j).segment(first, rows).noalias() += block * dense.col(j);
+      denseT.col(j).noalias() += block.transpose() * y.col(j).segment(first, rows);
+    }
+  }
+  for (int j = 0; j < k; ++j) {
+    for (int c = 0; c < numDense_; ++c) aty(denseColumns_[c], j) = denseT(c, j);
+  }
 }
 
 // One pass through the factor: the normal columns and eliminated blocks
 // folded into the rows, the reduced system solved, and their coordinates
 // recovered from dy.
-void KktSolver::solveOnce(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-                          Eigen::VectorXd& dy) const {
+void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
+                          Eigen::MatrixXd& dx, Eigen::MatrixXd& dy) const {
+  const int k = static_cast<int>(r1.cols());
   const int numAugmented = static_cast<int>(augmented_.size());
   const int numNormal = static_cast<int>(normal_.size());
-  Eigen::VectorXd scaled(numNormal);
-  for (int k = 0; k < numNormal; ++k) scaled[k] = normalHinv_[k] * r1[normal_[k]];
-  Eigen::VectorXd rowRhs = r2;
+  Eigen::MatrixXd scaled(numNormal, k);
+  for (int j = 0; j < k; ++j) {
+    for (int c = 0; c < numNormal; ++c) scaled(c, j) = normalHinv_[c] * r1(normal_[c], j);
+  }
+  Eigen::MatrixXd rowRhs = r2;
   rowRhs.noalias() += normalA_ * scaled;
   Eigen::VectorXd local(maxEliminatedSize_);
   for (const EliminatedBlock& e : eliminated_) {
     auto t = local.head(e.size);
-    applyInverseScaling(e.hinv, r1.segment(e.offset, e.size), t);
-    for (const EliminatedBlock::Entry& entry : e.entries) {
-      rowRhs[entry.row] += entry.value * t[entry.col];
+    for (int j = 0; j < k; ++j) {
+      applyInverseScaling(e.hinv, r1.col(j).segment(e.offset, e.size), t);
+      for (const EliminatedBlock::Entry& entry : e.entries) {
+        rowRhs(entry.row, j) += entry.value * t[entry.col];
+      }
     }
   }
-  Eigen::VectorXd sol(numNodes());
-  for (int a = 0; a < numAugmented; ++a) sol[newIndex_[a]] = r1[augmented_[a]];
-  for (int r = 0; r < numRows_; ++r) sol[newIndex_[rowNode(r)]] = rowRhs[r];
+  Eigen::MatrixXd sol(numNodes(), k);
+  for (int j = 0; j < k; ++j) {
+    for (int a = 0; a < numAugmented; ++a) sol(newIndex_[a], j) = r1(augmented_[a], j);
+    for (int r = 0; r < numRows_; ++r) sol(newIndex_[rowNode(r)], j) = rowRhs(r, j);
+  }
   solveInPlace(sol);
-  dy.resize(numRows_);
-  for (int r = 0; r < numRows_; ++r) dy[r] = sol[newIndex_[rowNode(r)]];
+  dy.resize(numRows_, k);
+  for (int j = 0; j < k; ++j) {
+    for (int r = 0; r < numRows_; ++r) dy(r, j) = sol(newIndex_[rowNode(r)], j);
+  }
   scaled.noalias() = normalA_.transpose() * dy;
-  dx.resize(numCols_);
-  for (int k = 0; k < numNormal; ++k)
-    dx[normal_[k]] = normalHinv_[k] * (scaled[k] - r1[normal_[k]]);
-  for (int a = 0; a < numAugmented; ++a) dx[augmented_[a]] = sol[newIndex_[a]];
+  dx.resize(numCols_, k);
+  for (int j = 0; j < k; ++j) {
+    for (int c = 0; c < numNormal; ++c) {
+      dx(normal_[c], j) = normalHinv_[c] * (scaled(c, j) - r1(normal_[c], j));
+    }
+    for (int a = 0; a < numAugmented; ++a) dx(augmented_[a], j) = sol(newIndex_[a], j);
+  }
   for (const EliminatedBlock& e : eliminated_) {
     auto q = local.head(e.size);
-    q = -r1.segment(e.offset, e.size);
-    for (const EliminatedBlock::Entry& entry : e.entries)
-      q[entry.col] += entry.value * dy[entry.row];
-    applyInverseScaling(e.hinv, q, dx.segment(e.offset, e.size));
+    for (int j = 0; j < k; ++j) {
+      q = -r1.col(j).segment(e.offset, e.size);
+      for (const EliminatedBlock::Entry& entry : e.entries) q[entry.col] += entry.value * dy(entry.row, j);
+      applyInverseScaling(e.hinv, q, dx.col(j).segment(e.offset, e.size));
+    }
   }
 }
 

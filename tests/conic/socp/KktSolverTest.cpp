@@ -139,6 +139,22 @@ TEST(KktSolverTest, MatchesTheDenseNewtonSystemForEveryBlockLayout) {
       const double scale = 1.0 + refX.lpNorm<Eigen::Infinity>() + refY.lpNorm<Eigen::Infinity>();
       EXPECT_LE((dx - refX).lpNorm<Eigen::Infinity>(), 1e-9 * scale);
       EXPECT_LE((dy - refY).lpNorm<Eigen::Infinity>(), 1e-9 * scale);
+
+      // Two right-hand sides in one solve, the second of another size, each
+      // as accurate as alone: a mixed-up column or a refinement step applied
+      // to the wrong one shows here.
+      Eigen::MatrixXd r1s(r1.size(), 2), r2s(r2.size(), 2), xs, ys;
+      r1s << r1, -100.0 * r1.reverse();
+      r2s << r2, 100.0 * r2.reverse();
+      kkt.solveColumns(r1s, r2s, xs, ys);
+      Eigen::VectorXd secondX, secondY;
+      denseReference(s, r1s.col(1), r2s.col(1), secondX, secondY);
+      const double secondScale =
+          1.0 + secondX.lpNorm<Eigen::Infinity>() + secondY.lpNorm<Eigen::Infinity>();
+      EXPECT_LE((xs.col(0) - refX).lpNorm<Eigen::Infinity>(), 1e-9 * scale);
+      EXPECT_LE((ys.col(0) - refY).lpNorm<Eigen::Infinity>(), 1e-9 * scale);
+      EXPECT_LE((xs.col(1) - secondX).lpNorm<Eigen::Infinity>(), 1e-9 * secondScale);
+      EXPECT_LE((ys.col(1) - secondY).lpNorm<Eigen::Infinity>(), 1e-9 * secondScale);
     }
   }
 }
