@@ -14,7 +14,7 @@ constexpr double kTolerance = 1e-8;
 constexpr double kReducedTolerance = 1e-6;
 constexpr double kStepFraction = 0.99;
 constexpr double kMinStep = 1e-10;
-constexpr double kSolveAccuracy = 1e-3;
+constexpr double kSolveAccuracy = 1e-2;
 
 // Iteration trace on standard error, for diagnosis only.
 const bool kTrace = std::getenv("TARNWICK_SOCP_TRACE") != nullptr;

@@ -209,14 +209,11 @@ void KktSolver::forEachConstant(Visit visit) const {
   }
 }
 
-// Off-diagonal structure without the dense columns.
-std::vector<std::vector<int>> KktSolver::sparseNeighbours() const {
-  const int numAugmented = static_cast<int>(augmented_.size());
+// Off-diagonal structure without the dense columns, between kept nodes.
+std::vector<std::vector<int>> KktSolver::sparseNeighbours(const std::vector<bool>& keep) const {
   std::vector<std::vector<int>> neighbours(numNodes());
   auto link = [&](int a, int b) {
-    const bool dense =
-        (a < numAugmented && augmentedDense_[a]) || (b < numAugmented && augmentedDense_[b]);
-    if (a == b || dense) return;
+    if (a == b || !keep[a] || !keep[b]) return;
     neighbours[a].push_back(b);
     neighbours[b].push_back(a);
   };
@@ -229,12 +226,12 @@ std::vector<std::vector<int>> KktSolver::sparseNeighbours() const {
   return neighbours;
 }
 
-// Rank of every node outside the tail in a minimum-degree order.
-std::vector<int> KktSolver::minimumDegreeRanks(const std::vector<std::vector<int>>& neighbours,
-                                               const std::vector<bool>& inTail) const {
+// Rank of every kept node in a minimum-degree order of the kept ones.
+std::vector<int> KktSolver::minimumDegreeRanks(const std::vector<bool>& keep) const {
+  const std::vector<std::vector<int>> neighbours = sparseNeighbours(keep);
   std::vector<int> local(numNodes(), -1), nodes;
   for (int node = 0; node < numNodes(); ++node) {
-    if (inTail[node]) continue;
+    if (!keep[node]) continue;
     local[node] = static_cast<int>(nodes.size());
     nodes.push_back(node);
   }
@@ -253,37 +250,82 @@ std::vector<int> KktSolver::minimumDegreeRanks(const std::vector<std::vector<int
   return rank;
 }
 
-void KktSolver::arrange() {
-  const std::vector<std::vector<int>> neighbours = sparseNeighbours();
+// Connected components without the dense columns, each listed in ascending
+// node order and named by its smallest node; rows that meet no other node
+// are flagged in `isolated`.
+std::vector<std::vector<int>> KktSolver::sparseComponents(std::vector<bool>& isolated) const {
   const int numAugmented = static_cast<int>(augmented_.size());
+  std::vector<int> parent(numNodes());
+  for (int node = 0; node < numNodes(); ++node) parent[node] = node;
+  auto find = [&](int node) {
+    while (parent[node] != node) {
+      parent[node] = parent[parent[node]];
+      node = parent[node];
+    }
+    return node;
+  };
+  isolated.assign(numNodes(), true);
+  auto link = [&](int a, int b) {
+    const bool dense =
+        (a < numAugmented && augmentedDense_[a]) || (b < numAugmented && augmentedDense_[b]);
+    if (a == b || dense) return;
+    isolated[a] = isolated[b] = false;
+    a = find(a);
+    b = find(b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  };
+  forEachConstant([&](int a, int b, double) { link(a, b); });
+  forEachEntry([&](int a, int b, int, int, int, double) { link(a, b); });
+  std::vector<int> componentOfRoot(numNodes(), -1);
+  std::vector<std::vector<int>> components;
+  for (int node = 0; node < numNodes(); ++node) {
+    const bool dense = node < numAugmented && augmentedDense_[node];
+    const bool isolatedRow = node >= numAugmented && isolated[node];
+    if (dense || isolatedRow) continue;
+    const int root = find(node);
+    if (componentOfRoot[root] < 0) {
+      componentOfRoot[root] = static_cast<int>(components.size());
+      components.emplace_back();
+    }
+    components[componentOfRoot[root]].push_back(node);
+  }
+  return components;
+}
+
+// Positions: the small components (any order within them serves a dense
+// factor, so only their coupled nodes are moved last), the large ones in a
+// minimum-degree order for the sparse factor, then the tail.
+void KktSolver::arrange() {
+  const int numAugmented = static_cast<int>(augmented_.size());
+  std::vector<bool> isolated;
+  std::vector<std::vector<int>> components = sparseComponents(isolated);
   std::vector<bool> inTail(numNodes(), false), coupled(numNodes(), false);
   std::vector<int> tail;
   for (int a = 0; a < numAugmented; ++a) {
     if (augmentedDense_[a]) tail.push_back(a);
   }
   for (int r = 0; r < numRows_; ++r) {
-    if (neighbours[rowNode(r)].empty()) tail.push_back(rowNode(r));
+    if (isolated[rowNode(r)]) tail.push_back(rowNode(r));
   }
   for (int node : tail) inTail[node] = true;
   forEachConstant([&](int a, int b, double) {
     if (augmentedDense_[a] && !inTail[b]) coupled[b] = true;
   });
 
-  const std::vector<int> rank = minimumDegreeRanks(neighbours, inTail);
-  std::vector<std::vector<int>> components;
-  std::vector<bool> seen(inTail);
-  for (int root = 0; root < numNodes(); ++root) {
-    if (seen[root]) continue;
-    std::vector<int> component{root};
-    seen[root] = true;
-    for (std::size_t k = 0; k < component.size(); ++k) {
-      for (int other : neighbours[component[k]]) {
-        if (!seen[other]) component.push_back(other);
-        seen[other] = true;
-      }
+  std::vector<bool> large(numNodes(), false);
+  bool anyLarge = false;
+  for (const std::vector<int>& component : components) {
+    if (static_cast<int>(component.size()) <= kMaxDenseComponent) continue;
+    for (int node : component) large[node] = true;
+    anyLarge = true;
+  }
+  if (anyLarge) {
+    const std::vector<int> rank = minimumDegreeRanks(large);
+    for (std::vector<int>& component : components) {
+      if (!large[component.front()]) continue;
+      std::sort(component.begin(), component.end(),
+                [&](int a, int b) { return rank[a] < rank[b]; });
     }
-    std::sort(component.begin(), component.end(), [&](int a, int b) { return rank[a] < rank[b]; });
-    components.push_back(std::move(component));
   }
   placeComponents(components, coupled);
   tailFirst_ = static_cast<int>(nodeAt_.size());
@@ -388,33 +430,36 @@ bool KktSolver::factor(const ConeProduct& cones) {
   scaling_ = cones;
   for (std::size_t k = 0; k < normal_.size(); ++k)
     normalHinv_[k] = cones.nonNegativeHinv(normal_[k]);
-  const std::vector<Eigen::MatrixXd> shares = secondOrderShares(cones);
+  updateShares(cones);
   for (double delta = kFirstDelta; delta <= kLastDelta; delta *= 100.0) {
-    if (factorWith(cones, shares, delta)) return true;
+    if (factorWith(cones, delta)) return true;
   }
   return false;
 }
 
 // The scaling terms of the second-order blocks in forEachEntry's numbering:
-// -H for those kept apart, A_k H^-1 A_k' for the eliminated ones.
-std::vector<Eigen::MatrixXd> KktSolver::secondOrderShares(const ConeProduct& cones) {
-  std::vector<Eigen::MatrixXd> shares;
-  for (const SecondOrderBlock& block : secondOrder_) {
-    shares.push_back(-cones.secondOrderH(block.cone));
+// -H for those kept apart, A_k H^-1 A_k' for the eliminated ones. The
+// matrices keep their storage from one factor to the next.
+void KktSolver::updateShares(const ConeProduct& cones) {
+  shares_.resize(secondOrder_.size() + eliminated_.size());
+  for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
+    shares_[k] = -cones.secondOrderH(secondOrder_[k].cone);
   }
-  for (EliminatedBlock& e : eliminated_) {
+  Eigen::VectorXd u;
+  for (std::size_t k = 0; k < eliminated_.size(); ++k) {
+    EliminatedBlock& e = eliminated_[k];
     e.hinv = cones.secondOrderHinv(e.cone);
-    Eigen::VectorXd u = Eigen::VectorXd::Zero(static_cast<int>(e.rows.size()));
+    u.setZero(static_cast<int>(e.rows.size()));
     for (const EliminatedBlock::Entry& entry : e.entries) {
       u[entry.local] += entry.value * e.hinv.g[entry.col];
     }
-    shares.push_back(2.0 * u * u.transpose() - e.hinv.s * e.aJa);
+    Eigen::MatrixXd& share = shares_[secondOrder_.size() + k];
+    share.noalias() = -e.hinv.s * e.aJa;
+    share.noalias() += 2.0 * u * u.transpose();
   }
-  return shares;
 }
 
-bool KktSolver::factorWith(const ConeProduct& cones, const std::vector<Eigen::MatrixXd>& shares,
-                           double delta) {
+bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
   std::fill(arena_.begin(), arena_.end(), 0.0);
   tail_.setZero();
   std::fill(sparse_.valuePtr(), sparse_.valuePtr() + sparse_.nonZeros(), 0.0);
@@ -428,7 +473,7 @@ bool KktSolver::factorWith(const ConeProduct& cones, const std::vector<Eigen::Ma
   for (int r = 0; r < numRows_; ++r) *diagonalSlots_[rowNode(r)] += delta;
   double* const* target = entrySlots_.data();
   forEachEntry([&](int, int, int block, int i, int j, double product) {
-    **target++ += block >= 0 ? shares[block](i, j) : product * normalHinv_[i];
+    **target++ += block >= 0 ? shares_[block](i, j) : product * normalHinv_[i];
   });
   return factorBlocks();
 }

@@ -106,18 +106,17 @@ class KktSolver {
   void forEachEntry(Visit visit) const;
   template <typename Visit>
   void forEachConstant(Visit visit) const;
-  std::vector<std::vector<int>> sparseNeighbours() const;
-  std::vector<int> minimumDegreeRanks(const std::vector<std::vector<int>>& neighbours,
-                                      const std::vector<bool>& inTail) const;
+  std::vector<std::vector<int>> sparseNeighbours(const std::vector<bool>& keep) const;
+  std::vector<int> minimumDegreeRanks(const std::vector<bool>& keep) const;
+  std::vector<std::vector<int>> sparseComponents(std::vector<bool>& isolated) const;
   void arrange();
   void placeComponents(const std::vector<std::vector<int>>& components,
                        const std::vector<bool>& coupled);
   void buildSparseBlock();
   void buildSlots();
   double* slot(int nodeA, int nodeB);
-  std::vector<Eigen::MatrixXd> secondOrderShares(const ConeProduct& cones);
-  bool factorWith(const ConeProduct& cones, const std::vector<Eigen::MatrixXd>& shares,
-                  double delta);
+  void updateShares(const ConeProduct& cones);
+  bool factorWith(const ConeProduct& cones, double delta);
   bool factorBlocks();
   bool pivotsHaveSigns(int first, int size) const;
   void eliminateCoupling(const Component& c);
@@ -181,7 +180,8 @@ class KktSolver {
   std::vector<double*> entrySlots_;  // forEachEntry order
   Eigen::VectorXd pivots_;           // per position
 
-  ConeProduct scaling_;         // at the last factor
+  std::vector<Eigen::MatrixXd> shares_;  // of the second-order blocks, at the last factor
+  ConeProduct scaling_;                   // at the last factor
   Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
 };
 
