@@ -60,8 +60,10 @@ bool InteriorPoint::start() {
 
 InteriorPoint::Residuals InteriorPoint::residuals() const {
   Residuals r;
-  r.primal = kkt_.multiply(x_) - b_ * tau_;
-  r.dual = kkt_.multiplyTransposed(y_) + z_ - c_ * tau_;
+  Eigen::MatrixXd ax, aty;
+  kkt_.multiplyBoth(x_, y_, ax, aty);
+  r.primal = ax.col(0) - b_ * tau_;
+  r.dual = aty.col(0) + z_ - c_ * tau_;
   r.gap = c_.dot(x_) - b_.dot(y_) + kappa_;
   return r;
 }

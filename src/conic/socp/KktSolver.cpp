@@ -16,9 +16,7 @@ using DenseMap = Eigen::Map<Eigen::MatrixXd>;
 using ConstDenseMap = Eigen::Map<const Eigen::MatrixXd>;
 
 constexpr int kMinDenseEntries = 32;
-// Regularisation of the factor: as small as keeps the pivots' signs, since
-// every bit of it must be refined away again; raised only when a factor fails.
-constexpr double kFirstDelta = 1e-13;
+constexpr double kFirstDelta = 1e-9;
 constexpr double kLastDelta = 1e-5;
 constexpr int kRefinementSteps = 6;
 constexpr double kRefinementTarget = 1e-13;
@@ -578,9 +576,8 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
 }
 
 // Refines each column until its residual is at the rounding level of its
-// right-hand side and solution, stops shrinking, or the steps run out. The
-// scale counts the solution because the rounding of the products in the
-// residual grows with it: no step can go below that.
+// right-hand side (or down to what the caller needs), stops shrinking, or
+// the steps run out.
 void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                              Eigen::MatrixXd& dx, Eigen::MatrixXd& dy, double enough) const {
   const int k = static_cast<int>(r1.cols());
@@ -595,7 +592,7 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
   int numActive = 0;
   for (int j = 0; j < k; ++j) {
     residual[j] = norm(e1, e2, j);
-    target[j] = std::max(enough, kRefinementTarget * (1.0 + std::max(norm(r1, r2, j), norm(dx, dy, j))));
+    target[j] = std::max(enough, kRefinementTarget * (1.0 + norm(r1, r2, j)));
     active[j] = residual[j] > target[j];
     numActive += active[j] ? 1 : 0;
   }
@@ -666,9 +663,8 @@ Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
   return out;
 }
 
-// A x in full; A'y with zeros at the normal columns, which the residual
-// does not need. The dense columns go by blocks of rows small enough to stay
-// in cache between the two products.
+// The dense columns go by blocks of rows small enough to stay in cache
+// between the two products.
 void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
                              Eigen::MatrixXd& ax, Eigen::MatrixXd& aty) const {
   const int k = static_cast<int>(x.cols());
@@ -689,8 +685,10 @@ void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
       denseT.col(j).noalias() += block.transpose() * y.col(j).segment(first, rows);
     }
   }
+  const Eigen::MatrixXd normalT = normalA_.transpose() * y;
   for (int j = 0; j < k; ++j) {
     for (int c = 0; c < numDense_; ++c) aty(denseColumns_[c], j) = denseT(c, j);
+    for (std::size_t c = 0; c < normal_.size(); ++c) aty(normal_[c], j) = normalT(c, j);
   }
 }
 
