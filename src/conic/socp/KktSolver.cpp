@@ -68,6 +68,42 @@ void addTransposedProductByRows(const Matrix& m, const Eigen::Ref<const Eigen::M
   }
 }
 
+// out (+)= a x and out = a' y for every column, straight over the
+// compressed columns of a: the library's general sparse-dense products
+// spend more on their iterators than on the arithmetic here.
+void addSparseProduct(const Eigen::SparseMatrix<double>& a, const Eigen::MatrixXd& x,
+                      Eigen::MatrixXd& out) {
+  const int* outer = a.outerIndexPtr();
+  const int* inner = a.innerIndexPtr();
+  const double* value = a.valuePtr();
+  for (Eigen::Index j = 0; j < x.cols(); ++j) {
+    const double* in = x.col(j).data();
+    double* result = out.col(j).data();
+    for (Eigen::Index col = 0; col < a.outerSize(); ++col) {
+      const double factor = in[col];
+      if (factor == 0.0) continue;
+      for (int p = outer[col]; p < outer[col + 1]; ++p) result[inner[p]] += value[p] * factor;
+    }
+  }
+}
+
+void sparseTransposedProduct(const Eigen::SparseMatrix<double>& a, const Eigen::MatrixXd& y,
+                             Eigen::MatrixXd& out) {
+  const int* outer = a.outerIndexPtr();
+  const int* inner = a.innerIndexPtr();
+  const double* value = a.valuePtr();
+  out.resize(a.cols(), y.cols());
+  for (Eigen::Index j = 0; j < y.cols(); ++j) {
+    const double* in = y.col(j).data();
+    double* result = out.col(j).data();
+    for (Eigen::Index col = 0; col < a.outerSize(); ++col) {
+      double sum = 0.0;
+      for (int p = outer[col]; p < outer[col + 1]; ++p) sum += value[p] * in[inner[p]];
+      result[col] = sum;
+    }
+  }
+}
+
 }  // namespace
 
 KktSolver::KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones,
@@ -135,8 +171,8 @@ bool KktSolver::eliminateSecondOrder(int cone, const ConeProduct::Block& block) 
   return true;
 }
 
-// The residuals take the dense columns as a dense matrix, the normal columns
-// from normalA_ and the rest sparse.
+// The products with A take the dense columns as a dense matrix and the rest
+// sparse.
 void KktSolver::splitDenseColumns() {
   sparseA_ = A_;
   for (std::size_t a = 0; a < augmented_.size(); ++a) {
@@ -147,7 +183,6 @@ void KktSolver::splitDenseColumns() {
     denseA_.col(k) = A_.col(denseColumns_[k]);
     sparseA_.col(denseColumns_[k]) *= 0.0;
   }
-  for (int col : normal_) sparseA_.col(col) *= 0.0;
   sparseA_.prune(0.0);
   sparseA_.makeCompressed();
 }
@@ -645,22 +680,19 @@ void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd&
 }
 
 Eigen::VectorXd KktSolver::multiply(const Eigen::VectorXd& x) const {
-  Eigen::VectorXd normal(normal_.size()), dense(numDense_);
-  for (std::size_t k = 0; k < normal_.size(); ++k) normal[k] = x[normal_[k]];
+  Eigen::VectorXd dense(numDense_);
   for (int k = 0; k < numDense_; ++k) dense[k] = x[denseColumns_[k]];
-  Eigen::VectorXd out = sparseA_ * x;
-  out.noalias() += normalA_ * normal;
-  out.noalias() += denseA_ * dense;
-  return out;
+  Eigen::MatrixXd out = denseA_ * dense;
+  addSparseProduct(sparseA_, x, out);
+  return out.col(0);
 }
 
 Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
-  Eigen::VectorXd out = sparseA_.transpose() * y;
+  Eigen::MatrixXd out;
+  sparseTransposedProduct(sparseA_, y, out);
   const Eigen::VectorXd dense = denseA_.transpose() * y;
-  for (int k = 0; k < numDense_; ++k) out[denseColumns_[k]] = dense[k];
-  const Eigen::VectorXd normal = normalA_.transpose() * y;
-  for (std::size_t k = 0; k < normal_.size(); ++k) out[normal_[k]] = normal[k];
-  return out;
+  for (int k = 0; k < numDense_; ++k) out(denseColumns_[k], 0) = dense[k];
+  return out.col(0);
 }
 
 // The dense columns go by blocks of rows small enough to stay in cache
@@ -668,14 +700,13 @@ Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
 void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
                              Eigen::MatrixXd& ax, Eigen::MatrixXd& aty) const {
   const int k = static_cast<int>(x.cols());
-  Eigen::MatrixXd normal(normal_.size(), k), dense(numDense_, k);
+  Eigen::MatrixXd dense(numDense_, k);
   for (int j = 0; j < k; ++j) {
-    for (std::size_t c = 0; c < normal_.size(); ++c) normal(c, j) = x(normal_[c], j);
     for (int c = 0; c < numDense_; ++c) dense(c, j) = x(denseColumns_[c], j);
   }
-  ax.noalias() = sparseA_ * x;
-  ax.noalias() += normalA_ * normal;
-  aty.noalias() = sparseA_.transpose() * y;
+  ax.setZero(numRows_, k);
+  addSparseProduct(sparseA_, x, ax);
+  sparseTransposedProduct(sparseA_, y, aty);
   Eigen::MatrixXd denseT = Eigen::MatrixXd::Zero(numDense_, k);
   for (int first = 0; first < numRows_; first += kRowBlock) {
     const int rows = std::min(kRowBlock, numRows_ - first);
@@ -685,10 +716,8 @@ void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
       denseT.col(j).noalias() += block.transpose() * y.col(j).segment(first, rows);
     }
   }
-  const Eigen::MatrixXd normalT = normalA_.transpose() * y;
   for (int j = 0; j < k; ++j) {
     for (int c = 0; c < numDense_; ++c) aty(denseColumns_[c], j) = denseT(c, j);
-    for (std::size_t c = 0; c < normal_.size(); ++c) aty(normal_[c], j) = normalT(c, j);
   }
 }
 
@@ -705,7 +734,7 @@ void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
     for (int c = 0; c < numNormal; ++c) scaled(c, j) = normalHinv_[c] * r1(normal_[c], j);
   }
   Eigen::MatrixXd rowRhs = r2;
-  rowRhs.noalias() += normalA_ * scaled;
+  addSparseProduct(normalA_, scaled, rowRhs);
   Eigen::VectorXd local(maxEliminatedSize_);
   for (const EliminatedBlock& e : eliminated_) {
     auto t = local.head(e.size);
@@ -726,7 +755,7 @@ void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
   for (int j = 0; j < k; ++j) {
     for (int r = 0; r < numRows_; ++r) dy(r, j) = sol(newIndex_[rowNode(r)], j);
   }
-  scaled.noalias() = normalA_.transpose() * dy;
+  sparseTransposedProduct(normalA_, dy, scaled);
   dx.resize(numCols_, k);
   for (int j = 0; j < k; ++j) {
     for (int c = 0; c < numNormal; ++c) {

@@ -139,7 +139,7 @@ class KktSolver {
   std::vector<SecondOrderBlock> secondOrder_;
   std::vector<EliminatedBlock> eliminated_;
   int maxEliminatedSize_ = 0;
-  Eigen::SparseMatrix<double> sparseA_;  // A without the dense and normal columns
+  Eigen::SparseMatrix<double> sparseA_;  // A without the dense columns
   Eigen::MatrixXd denseA_;               // the dense columns
   std::vector<int> denseColumns_;
   std::vector<int> normal_;              // columns in the normal matrix
