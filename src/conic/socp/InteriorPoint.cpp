@@ -104,7 +104,8 @@ InteriorPoint::RightHandSide InteriorPoint::rightHandSide(const Residuals& r, do
 
 InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double residualFactor,
                                                   double xiTau, const Eigen::VectorXd& x2,
-                                                  const Eigen::VectorXd& y2) const {
+                                                  const Eigen::VectorXd& y2,
+                                                  const Eigen::VectorXd& aty2) const {
   Direction d;
   const double numerator = -residualFactor * r.gap - c_.dot(x2) + b_.dot(y2) - xiTau / tau_;
   const double denominator = c_.dot(x1_) - b_.dot(y1_) - kappa_ / tau_;
@@ -113,7 +114,7 @@ InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double res
   d.y = y2 + d.tau * y1_;
   // dz from the dual equation rather than from W q - H dx: H is badly scaled
   // near the boundary, and this keeps the dual residual on its linear path.
-  d.z = -residualFactor * r.dual - kkt_.multiplyTransposed(d.y) + d.tau * c_;
+  d.z = -residualFactor * r.dual - (aty2 + d.tau * aty1_) + d.tau * c_;
   for (const ConeProduct::Block& block : cones_.blocks()) {
     if (block.kind == ConeProduct::Kind::Free) d.z.segment(block.offset, block.size).setZero();
   }
@@ -188,10 +189,12 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     // iterate is lost in the next step's rounding anyway.
     const double enough =
         kSolveAccuracy * std::min({mu(), infinityNorm(r.primal), infinityNorm(r.dual)});
-    kkt_.solveColumns(r1, r2, dx, dy, enough);
+    Eigen::MatrixXd aty;
+    kkt_.solveColumns(r1, r2, dx, dy, enough, &aty);
     x1_ = dx.col(0);
     y1_ = dy.col(0);
-    const Direction affine = direction(r, 1.0, -tau_ * kappa_, dx.col(1), dy.col(1));
+    aty1_ = aty.col(0);
+    const Direction affine = direction(r, 1.0, -tau_ * kappa_, dx.col(1), dy.col(1), aty.col(1));
     const double affineStep = std::min(1.0, maxStep(affine));
     const double sigma = std::pow(1.0 - affineStep, 3);
     const double target = sigma * mu();
@@ -199,9 +202,9 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
                                cones_.product(cones_.applyWinv(affine.z), cones_.applyW(affine.x));
     const double xiTau = -tau_ * kappa_ + target - affine.tau * affine.kappa;
     const RightHandSide rhs = rightHandSide(r, 1.0 - sigma, xi);
-    Eigen::VectorXd x2, y2;
-    kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough);
-    const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2);
+    Eigen::VectorXd x2, y2, aty2;
+    kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough, &aty2);
+    const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2, aty2);
     const double step = std::min(1.0, kStepFraction * maxStep(d));
     if (kTrace) {
       std::fprintf(stderr,

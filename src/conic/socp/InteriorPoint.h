@@ -59,11 +59,12 @@ class InteriorPoint {
     Eigen::VectorXd r1, r2;
   };
   // The Newton system for the complementarity target xi, and the direction
-  // from its solution (x2, y2) and that of the system with (c, b).
+  // from its solution (x2, y2, with A'y2) and that of the system with (c, b).
   RightHandSide rightHandSide(const Residuals& r, double residualFactor,
                               const Eigen::VectorXd& xi) const;
   Direction direction(const Residuals& r, double residualFactor, double xiTau,
-                      const Eigen::VectorXd& x2, const Eigen::VectorXd& y2) const;
+                      const Eigen::VectorXd& x2, const Eigen::VectorXd& y2,
+                      const Eigen::VectorXd& aty2) const;
   double maxStep(const Direction& d) const;
   Result finish(Verdict verdict, bool reducedAccuracy, int iterations) const;
 
@@ -75,8 +76,9 @@ class InteriorPoint {
   Eigen::VectorXd x_, y_, z_;
   double tau_ = 1.0;
   double kappa_ = 1.0;
-  // Solution of the system with right-hand side (c, b), shared by both steps.
-  Eigen::VectorXd x1_, y1_;
+  // Solution of the system with right-hand side (c, b), shared by both
+  // steps, and A'y1.
+  Eigen::VectorXd x1_, y1_, aty1_;
 };
 
 }  // namespace conic

@@ -603,22 +603,24 @@ void KktSolver::solveInPlace(Eigen::MatrixXd& x) const {
 }
 
 void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-                      Eigen::VectorXd& dy, double enough) const {
-  Eigen::MatrixXd x, y;
-  solveColumns(r1, r2, x, y, enough);
+                      Eigen::VectorXd& dy, double enough, Eigen::VectorXd* atdy) const {
+  Eigen::MatrixXd x, y, aty;
+  solveColumns(r1, r2, x, y, enough, atdy ? &aty : nullptr);
   dx = x.col(0);
   dy = y.col(0);
+  if (atdy) *atdy = aty.col(0);
 }
 
 // Refines each column until its residual is at the rounding level of its
 // right-hand side (or down to what the caller needs), stops shrinking, or
 // the steps run out.
 void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
-                             Eigen::MatrixXd& dx, Eigen::MatrixXd& dy, double enough) const {
+                             Eigen::MatrixXd& dx, Eigen::MatrixXd& dy, double enough,
+                             Eigen::MatrixXd* atdy) const {
   const int k = static_cast<int>(r1.cols());
   solveOnce(r1, r2, dx, dy);
-  Eigen::MatrixXd e1, e2;
-  newtonResidual(r1, r2, dx, dy, e1, e2);
+  Eigen::MatrixXd e1, e2, products, nextProducts;
+  newtonResidual(r1, r2, dx, dy, e1, e2, products);
   auto norm = [](const Eigen::MatrixXd& a, const Eigen::MatrixXd& b, int j) {
     return std::max(a.col(j).lpNorm<Eigen::Infinity>(), b.col(j).lpNorm<Eigen::Infinity>());
   };
@@ -641,7 +643,7 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
     solveOnce(e1, e2, cx, cy);
     cx += dx;
     cy += dy;
-    newtonResidual(r1, r2, cx, cy, f1, f2);
+    newtonResidual(r1, r2, cx, cy, f1, f2, nextProducts);
     for (int j = 0; j < k; ++j) {
       if (!active[j]) continue;
       const double next = norm(f1, f2, j);
@@ -651,6 +653,7 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
         dy.col(j) = cy.col(j);
         e1.col(j) = f1.col(j);
         e2.col(j) = f2.col(j);
+        products.col(j) = nextProducts.col(j);
       }
       const bool stalled = !better || next > kStallRatio * residual[j] || next <= target[j];
       if (better) residual[j] = next;
@@ -660,6 +663,7 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
       }
     }
   }
+  if (atdy) atdy->swap(products);
 }
 
 // (r1, r2) minus the Newton matrix times (dx, dy), from A and the scaling
@@ -667,8 +671,9 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
 // near the boundary the refinement must see to remove.
 void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                                const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy,
-                               Eigen::MatrixXd& e1, Eigen::MatrixXd& e2) const {
-  Eigen::MatrixXd adx, atdy;
+                               Eigen::MatrixXd& e1, Eigen::MatrixXd& e2,
+                               Eigen::MatrixXd& atdy) const {
+  Eigen::MatrixXd adx;
   multiplyBoth(dx, dy, adx, atdy);
   e1.resize(numCols_, dx.cols());
   for (int j = 0; j < dx.cols(); ++j) {
@@ -677,22 +682,6 @@ void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd&
     for (int col : normal_) e1(col, j) = 0.0;
   }
   e2 = r2 - adx;
-}
-
-Eigen::VectorXd KktSolver::multiply(const Eigen::VectorXd& x) const {
-  Eigen::VectorXd dense(numDense_);
-  for (int k = 0; k < numDense_; ++k) dense[k] = x[denseColumns_[k]];
-  Eigen::MatrixXd out = denseA_ * dense;
-  addSparseProduct(sparseA_, x, out);
-  return out.col(0);
-}
-
-Eigen::VectorXd KktSolver::multiplyTransposed(const Eigen::VectorXd& y) const {
-  Eigen::MatrixXd out;
-  sparseTransposedProduct(sparseA_, y, out);
-  const Eigen::VectorXd dense = denseA_.transpose() * y;
-  for (int k = 0; k < numDense_; ++k) out(denseColumns_[k], 0) = dense[k];
-  return out.col(0);
 }
 
 // The dense columns go by blocks of rows small enough to stay in cache

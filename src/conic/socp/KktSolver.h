@@ -46,25 +46,25 @@ class KktSolver {
   KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones, int denseThreshold);
 
   int numDenseColumns() const { return numDense_; }
-  // A x and A'y, the dense columns taken as a dense matrix.
-  Eigen::VectorXd multiply(const Eigen::VectorXd& x) const;
-  Eigen::VectorXd multiplyTransposed(const Eigen::VectorXd& y) const;
-  // Both at once, for every column of x and y: one pass over the dense
-  // columns serves both products, which is what they cost.
+  // A x and A'y for every column of x and y, the dense columns taken as a
+  // dense matrix: one pass over them serves both products, which is what
+  // they cost.
   void multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y, Eigen::MatrixXd& ax,
                     Eigen::MatrixXd& aty) const;
 
   // Factors for the scaling currently held by the cones; false on failure.
   bool factor(const ConeProduct& cones);
   void solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-             Eigen::VectorXd& dy, double enough = 0.0) const;
+             Eigen::VectorXd& dy, double enough = 0.0, Eigen::VectorXd* atdy = nullptr) const;
   // Solves for every column of (r1, r2): the right-hand sides share each pass
   // through the factor and the dense matrices, which bounds the cost of a
   // solve, so two together take little more than one.
   // Refinement stops at a residual of `enough` if that is above the rounding
-  // level: a caller that needs no more accuracy than that saves passes.
+  // level: a caller that needs no more accuracy than that saves passes. With
+  // atdy, also A'dy, which the residual of the last pass has formed anyway.
   void solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2, Eigen::MatrixXd& dx,
-                    Eigen::MatrixXd& dy, double enough = 0.0) const;
+                    Eigen::MatrixXd& dy, double enough = 0.0,
+                    Eigen::MatrixXd* atdy = nullptr) const;
 
  private:
   struct SecondOrderBlock {
@@ -125,7 +125,7 @@ class KktSolver {
                  Eigen::MatrixXd& dy) const;
   void newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                       const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy, Eigen::MatrixXd& e1,
-                      Eigen::MatrixXd& e2) const;
+                      Eigen::MatrixXd& e2, Eigen::MatrixXd& atdy) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
   int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
