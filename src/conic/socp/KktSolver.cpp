@@ -526,6 +526,7 @@ void KktSolver::eliminateCoupling(const Component& c) {
   const ConstDenseMap m(arena_.data() + c.arena, c.size, c.size);
   const int s = c.size - c.coupled;
   auto rows = couplingFactor_.middleRows(couplingOf_[c.first + s], c.coupled);
+  rows = coupling_.middleRows(couplingOf_[c.first + s], c.coupled);
   for (int i = 1; i < c.coupled; ++i) {
     rows.row(i).noalias() -= m.block(s + i, s, 1, i) * rows.topRows(i);
   }
@@ -540,7 +541,9 @@ void KktSolver::eliminateCoupling(const Component& c) {
 // nodes of the components are rows with positive pivots, so their share is
 // one symmetric rank update.
 bool KktSolver::factorBlocks() {
-  couplingFactor_ = coupling_;
+  // Each block copies its rows of B just before it works on them, while
+  // they are in cache, rather than all of B up front.
+  couplingFactor_.resize(coupling_.rows(), coupling_.cols());
   scaledCoupling_.resize(componentCouplingRows_, tailSize_);
   for (const Component& c : components_) {
     DenseMap m(arena_.data() + c.arena, c.size, c.size);
@@ -556,6 +559,7 @@ bool KktSolver::factorBlocks() {
     if (!pivotsHaveSigns(sparseFirst_, sparseSize_)) return false;
     if (tailSize_ > 0) {
       auto rows = couplingFactor_.bottomRows(sparseSize_);
+      rows = coupling_.bottomRows(sparseSize_);
       sparseLdlt_.matrixL().solveInPlace(rows);
       const Eigen::VectorXd inverse = pivots_.segment(sparseFirst_, sparseSize_).cwiseInverse();
       tailFactor_.noalias() -= rows.transpose() * (inverse.asDiagonal() * rows);
