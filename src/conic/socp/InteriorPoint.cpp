@@ -55,17 +55,33 @@ bool InteriorPoint::start() {
   shiftIntoCone(cones_, z_);
   tau_ = 1.0;
   kappa_ = 1.0;
-  return x_.allFinite() && y_.allFinite() && z_.allFinite();
+  if (!(x_.allFinite() && y_.allFinite() && z_.allFinite())) return false;
+  formProducts();
+  return true;
+}
+
+void InteriorPoint::formProducts() {
+  Eigen::MatrixXd ax, aty;
+  kkt_.multiplyBoth(x_, y_, ax, aty);
+  ax_ = ax.col(0);
+  aty_ = aty.col(0);
 }
 
 InteriorPoint::Residuals InteriorPoint::residuals() const {
   Residuals r;
-  Eigen::MatrixXd ax, aty;
-  kkt_.multiplyBoth(x_, y_, ax, aty);
-  r.primal = ax.col(0) - b_ * tau_;
-  r.dual = aty.col(0) + z_ - c_ * tau_;
+  r.primal = ax_ - b_ * tau_;
+  r.dual = aty_ + z_ - c_ * tau_;
   r.gap = c_.dot(x_) - b_.dot(y_) + kappa_;
   return r;
+}
+
+// A verdict is only ever drawn from residuals with A x and A'y formed
+// afresh, not from the ones carried along the steps.
+InteriorPoint::Verdict InteriorPoint::assessExactly(Residuals& r, double feasibilityTolerance,
+                                                    double gapTolerance) {
+  formProducts();
+  r = residuals();
+  return assess(r, feasibilityTolerance, gapTolerance);
 }
 
 double InteriorPoint::mu() const { return (x_.dot(z_) + tau_ * kappa_) / (cones_.degree() + 1); }
@@ -105,7 +121,8 @@ InteriorPoint::RightHandSide InteriorPoint::rightHandSide(const Residuals& r, do
 InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double residualFactor,
                                                   double xiTau, const Eigen::VectorXd& x2,
                                                   const Eigen::VectorXd& y2,
-                                                  const Eigen::VectorXd& aty2) const {
+                                                  const KktSolver::Products& products,
+                                                  int column) const {
   Direction d;
   const double numerator = -residualFactor * r.gap - c_.dot(x2) + b_.dot(y2) - xiTau / tau_;
   const double denominator = c_.dot(x1_) - b_.dot(y1_) - kappa_ / tau_;
@@ -114,7 +131,9 @@ InteriorPoint::Direction InteriorPoint::direction(const Residuals& r, double res
   d.y = y2 + d.tau * y1_;
   // dz from the dual equation rather than from W q - H dx: H is badly scaled
   // near the boundary, and this keeps the dual residual on its linear path.
-  d.z = -residualFactor * r.dual - (aty2 + d.tau * aty1_) + d.tau * c_;
+  d.ax = products.ax.col(column) + d.tau * ax1_;
+  d.aty = products.aty.col(column) + d.tau * aty1_;
+  d.z = -residualFactor * r.dual - d.aty + d.tau * c_;
   for (const ConeProduct::Block& block : cones_.blocks()) {
     if (block.kind == ConeProduct::Kind::Free) d.z.segment(block.offset, block.size).setZero();
   }
@@ -165,9 +184,11 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     return failed;
   }
   for (int iteration = 0;; ++iteration) {
-    const Residuals r = residuals();
-    const Verdict verdict = assess(r, kTolerance, kTolerance);
-    if (verdict != Verdict::Continue) return finish(verdict, false, iteration);
+    Residuals r = residuals();
+    if (assess(r, kTolerance, kTolerance) != Verdict::Continue) {
+      const Verdict verdict = assessExactly(r, kTolerance, kTolerance);
+      if (verdict != Verdict::Continue) return finish(verdict, false, iteration);
+    }
     if (iteration == maxIterations) {
       Result result = finish(Verdict::Continue, false, iteration);
       result.status = SolutionStatus::MaxIterations;
@@ -176,7 +197,7 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     }
     cones_.updateScaling(x_, z_);
     if (!kkt_.factor(cones_))
-      return finish(assess(r, kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assessExactly(r, kReducedTolerance, kReducedTolerance), true, iteration);
     // The system with right-hand side (c, b) and the affine one share a solve.
     const Eigen::VectorXd& lambda = cones_.lambda();
     const Eigen::VectorXd lambdaSquared = cones_.product(lambda, lambda);
@@ -189,12 +210,13 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     // iterate is lost in the next step's rounding anyway.
     const double enough =
         kSolveAccuracy * std::min({mu(), infinityNorm(r.primal), infinityNorm(r.dual)});
-    Eigen::MatrixXd aty;
-    kkt_.solveColumns(r1, r2, dx, dy, enough, &aty);
+    KktSolver::Products products;
+    kkt_.solveColumns(r1, r2, dx, dy, enough, &products);
     x1_ = dx.col(0);
     y1_ = dy.col(0);
-    aty1_ = aty.col(0);
-    const Direction affine = direction(r, 1.0, -tau_ * kappa_, dx.col(1), dy.col(1), aty.col(1));
+    ax1_ = products.ax.col(0);
+    aty1_ = products.aty.col(0);
+    const Direction affine = direction(r, 1.0, -tau_ * kappa_, dx.col(1), dy.col(1), products, 1);
     const double affineStep = std::min(1.0, maxStep(affine));
     const double sigma = std::pow(1.0 - affineStep, 3);
     const double target = sigma * mu();
@@ -202,9 +224,9 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
                                cones_.product(cones_.applyWinv(affine.z), cones_.applyW(affine.x));
     const double xiTau = -tau_ * kappa_ + target - affine.tau * affine.kappa;
     const RightHandSide rhs = rightHandSide(r, 1.0 - sigma, xi);
-    Eigen::VectorXd x2, y2, aty2;
-    kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough, &aty2);
-    const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2, aty2);
+    Eigen::VectorXd x2, y2;
+    kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough, &products);
+    const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2, products, 0);
     const double step = std::min(1.0, kStepFraction * maxStep(d));
     if (kTrace) {
       std::fprintf(stderr,
@@ -214,10 +236,12 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
                    tau_, kappa_, c_.dot(x_) / tau_, sigma, step);
     }
     if (!(step > kMinStep) || !d.x.allFinite() || !d.z.allFinite() || !d.y.allFinite()) {
-      return finish(assess(r, kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assessExactly(r, kReducedTolerance, kReducedTolerance), true, iteration);
     }
     x_ += step * d.x;
     y_ += step * d.y;
+    ax_ += step * d.ax;
+    aty_ += step * d.aty;
     z_ += step * d.z;
     tau_ += step * d.tau;
     kappa_ += step * d.kappa;

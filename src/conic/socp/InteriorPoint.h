@@ -41,6 +41,7 @@ class InteriorPoint {
  private:
   struct Direction {
     Eigen::VectorXd x, y, z;
+    Eigen::VectorXd ax, aty;  // A x and A'y of the direction
     double tau = 0.0;
     double kappa = 0.0;
   };
@@ -52,19 +53,24 @@ class InteriorPoint {
   enum class Verdict { Continue, Optimal, PrimalInfeasible, DualInfeasible };
 
   bool start();
+  // A x and A'y of the iterate, formed afresh; the steps carry them along
+  // from the products the solves return, which saves two products per step.
+  void formProducts();
   Residuals residuals() const;
+  Verdict assessExactly(Residuals& r, double feasibilityTolerance, double gapTolerance);
   double mu() const;
   Verdict assess(const Residuals& r, double feasibilityTolerance, double gapTolerance) const;
   struct RightHandSide {
     Eigen::VectorXd r1, r2;
   };
   // The Newton system for the complementarity target xi, and the direction
-  // from its solution (x2, y2, with A'y2) and that of the system with (c, b).
+  // from its solution (x2, y2, with their products in the given column) and
+  // that of the system with (c, b).
   RightHandSide rightHandSide(const Residuals& r, double residualFactor,
                               const Eigen::VectorXd& xi) const;
   Direction direction(const Residuals& r, double residualFactor, double xiTau,
                       const Eigen::VectorXd& x2, const Eigen::VectorXd& y2,
-                      const Eigen::VectorXd& aty2) const;
+                      const KktSolver::Products& products, int column) const;
   double maxStep(const Direction& d) const;
   Result finish(Verdict verdict, bool reducedAccuracy, int iterations) const;
 
@@ -76,9 +82,10 @@ class InteriorPoint {
   Eigen::VectorXd x_, y_, z_;
   double tau_ = 1.0;
   double kappa_ = 1.0;
+  Eigen::VectorXd ax_, aty_;
   // Solution of the system with right-hand side (c, b), shared by both
-  // steps, and A'y1.
-  Eigen::VectorXd x1_, y1_, aty1_;
+  // steps, and its products.
+  Eigen::VectorXd x1_, y1_, ax1_, aty1_;
 };
 
 }  // namespace conic

@@ -3,6 +3,7 @@
 #include <Eigen/OrderingMethods>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "conic/socp/DenseLdl.h"
 
@@ -607,12 +608,11 @@ void KktSolver::solveInPlace(Eigen::MatrixXd& x) const {
 }
 
 void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-                      Eigen::VectorXd& dy, double enough, Eigen::VectorXd* atdy) const {
-  Eigen::MatrixXd x, y, aty;
-  solveColumns(r1, r2, x, y, enough, atdy ? &aty : nullptr);
+                      Eigen::VectorXd& dy, double enough, Products* products) const {
+  Eigen::MatrixXd x, y;
+  solveColumns(r1, r2, x, y, enough, products);
   dx = x.col(0);
   dy = y.col(0);
-  if (atdy) *atdy = aty.col(0);
 }
 
 // Refines each column until its residual is at the rounding level of its
@@ -620,11 +620,12 @@ void KktSolver::solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eige
 // the steps run out.
 void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                              Eigen::MatrixXd& dx, Eigen::MatrixXd& dy, double enough,
-                             Eigen::MatrixXd* atdy) const {
+                             Products* products) const {
   const int k = static_cast<int>(r1.cols());
   solveOnce(r1, r2, dx, dy);
-  Eigen::MatrixXd e1, e2, products, nextProducts;
-  newtonResidual(r1, r2, dx, dy, e1, e2, products);
+  Eigen::MatrixXd e1, e2;
+  Products current, next;
+  newtonResidual(r1, r2, dx, dy, e1, e2, current);
   auto norm = [](const Eigen::MatrixXd& a, const Eigen::MatrixXd& b, int j) {
     return std::max(a.col(j).lpNorm<Eigen::Infinity>(), b.col(j).lpNorm<Eigen::Infinity>());
   };
@@ -647,27 +648,29 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
     solveOnce(e1, e2, cx, cy);
     cx += dx;
     cy += dy;
-    newtonResidual(r1, r2, cx, cy, f1, f2, nextProducts);
+    newtonResidual(r1, r2, cx, cy, f1, f2, next);
     for (int j = 0; j < k; ++j) {
       if (!active[j]) continue;
-      const double next = norm(f1, f2, j);
-      const bool better = next < residual[j];
+      const double nextResidual = norm(f1, f2, j);
+      const bool better = nextResidual < residual[j];
       if (better) {
         dx.col(j) = cx.col(j);
         dy.col(j) = cy.col(j);
         e1.col(j) = f1.col(j);
         e2.col(j) = f2.col(j);
-        products.col(j) = nextProducts.col(j);
+        current.ax.col(j) = next.ax.col(j);
+        current.aty.col(j) = next.aty.col(j);
       }
-      const bool stalled = !better || next > kStallRatio * residual[j] || next <= target[j];
-      if (better) residual[j] = next;
+      const bool stalled =
+          !better || nextResidual > kStallRatio * residual[j] || nextResidual <= target[j];
+      if (better) residual[j] = nextResidual;
       if (stalled) {
         active[j] = false;
         --numActive;
       }
     }
   }
-  if (atdy) atdy->swap(products);
+  if (products) *products = std::move(current);
 }
 
 // (r1, r2) minus the Newton matrix times (dx, dy), from A and the scaling
@@ -676,16 +679,15 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
 void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                                const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy,
                                Eigen::MatrixXd& e1, Eigen::MatrixXd& e2,
-                               Eigen::MatrixXd& atdy) const {
-  Eigen::MatrixXd adx;
-  multiplyBoth(dx, dy, adx, atdy);
+                               Products& products) const {
+  multiplyBoth(dx, dy, products.ax, products.aty);
   e1.resize(numCols_, dx.cols());
   for (int j = 0; j < dx.cols(); ++j) {
-    e1.col(j) = r1.col(j) + scaling_.applyH(dx.col(j)) - atdy.col(j);
+    e1.col(j) = r1.col(j) + scaling_.applyH(dx.col(j)) - products.aty.col(j);
     // A normal column satisfies its equation by construction up to rounding.
     for (int col : normal_) e1(col, j) = 0.0;
   }
-  e2 = r2 - adx;
+  e2 = r2 - products.ax;
 }
 
 // The dense columns go by blocks of rows small enough to stay in cache

@@ -52,19 +52,24 @@ class KktSolver {
   void multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y, Eigen::MatrixXd& ax,
                     Eigen::MatrixXd& aty) const;
 
+  // A dx and A'dy of a solution, which the residual of the solve's last
+  // pass has formed anyway.
+  struct Products {
+    Eigen::MatrixXd ax, aty;
+  };
+
   // Factors for the scaling currently held by the cones; false on failure.
   bool factor(const ConeProduct& cones);
   void solve(const Eigen::VectorXd& r1, const Eigen::VectorXd& r2, Eigen::VectorXd& dx,
-             Eigen::VectorXd& dy, double enough = 0.0, Eigen::VectorXd* atdy = nullptr) const;
+             Eigen::VectorXd& dy, double enough = 0.0, Products* products = nullptr) const;
   // Solves for every column of (r1, r2): the right-hand sides share each pass
   // through the factor and the dense matrices, which bounds the cost of a
   // solve, so two together take little more than one.
   // Refinement stops at a residual of `enough` if that is above the rounding
-  // level: a caller that needs no more accuracy than that saves passes. With
-  // atdy, also A'dy, which the residual of the last pass has formed anyway.
+  // level: a caller that needs no more accuracy than that saves passes.
   void solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2, Eigen::MatrixXd& dx,
                     Eigen::MatrixXd& dy, double enough = 0.0,
-                    Eigen::MatrixXd* atdy = nullptr) const;
+                    Products* products = nullptr) const;
 
  private:
   struct SecondOrderBlock {
@@ -125,7 +130,7 @@ class KktSolver {
                  Eigen::MatrixXd& dy) const;
   void newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                       const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy, Eigen::MatrixXd& e1,
-                      Eigen::MatrixXd& e2, Eigen::MatrixXd& atdy) const;
+                      Eigen::MatrixXd& e2, Products& products) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
   int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
