@@ -440,7 +440,26 @@ void KktSolver::buildSlots() {
     constantSlots_.push_back(slot(a, b));
     constantValues_.push_back(value);
   });
-  forEachEntry([&](int a, int b, int, int, int, double) { entrySlots_.push_back(slot(a, b)); });
+  for (const SecondOrderBlock& block : secondOrder_) shareDimension_.push_back(block.size);
+  for (const EliminatedBlock& e : eliminated_) {
+    shareDimension_.push_back(static_cast<int>(e.rows.size()));
+  }
+  int shareSize = 0;
+  for (int dimension : shareDimension_) {
+    shareOffset_.push_back(shareSize);
+    shareSize += dimension * dimension;
+  }
+  shareValues_.assign(shareSize, 0.0);
+  forEachEntry([&](int a, int b, int block, int i, int j, double product) {
+    if (block >= 0) {
+      shareSlots_.push_back(slot(a, b));
+      shareSource_.push_back(shareOffset_[block] + j * shareDimension_[block] + i);
+    } else {
+      normalSlots_.push_back(slot(a, b));
+      normalColumn_.push_back(i);
+      normalProduct_.push_back(product);
+    }
+  });
 }
 
 // Where the entry (a, b) of the lower triangle is stored.
@@ -472,12 +491,14 @@ bool KktSolver::factor(const ConeProduct& cones) {
 }
 
 // The scaling terms of the second-order blocks in forEachEntry's numbering:
-// -H for those kept apart, A_k H^-1 A_k' for the eliminated ones. The
-// matrices keep their storage from one factor to the next.
+// -H for those kept apart, A_k H^-1 A_k' for the eliminated ones.
 void KktSolver::updateShares(const ConeProduct& cones) {
-  shares_.resize(secondOrder_.size() + eliminated_.size());
+  auto share = [&](std::size_t block) {
+    return DenseMap(shareValues_.data() + shareOffset_[block], shareDimension_[block],
+                    shareDimension_[block]);
+  };
   for (std::size_t k = 0; k < secondOrder_.size(); ++k) {
-    shares_[k] = -cones.secondOrderH(secondOrder_[k].cone);
+    share(k) = -cones.secondOrderH(secondOrder_[k].cone);
   }
   Eigen::VectorXd u;
   for (std::size_t k = 0; k < eliminated_.size(); ++k) {
@@ -487,9 +508,9 @@ void KktSolver::updateShares(const ConeProduct& cones) {
     for (const EliminatedBlock::Entry& entry : e.entries) {
       u[entry.local] += entry.value * e.hinv.g[entry.col];
     }
-    Eigen::MatrixXd& share = shares_[secondOrder_.size() + k];
-    share.noalias() = -e.hinv.s * e.aJa;
-    share.noalias() += 2.0 * u * u.transpose();
+    DenseMap m = share(secondOrder_.size() + k);
+    m.noalias() = -e.hinv.s * e.aJa;
+    m.noalias() += 2.0 * u * u.transpose();
   }
 }
 
@@ -505,10 +526,10 @@ bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
     *diagonalSlots_[a] -= h + delta;
   }
   for (int r = 0; r < numRows_; ++r) *diagonalSlots_[rowNode(r)] += delta;
-  double* const* target = entrySlots_.data();
-  forEachEntry([&](int, int, int block, int i, int j, double product) {
-    **target++ += block >= 0 ? shares_[block](i, j) : product * normalHinv_[i];
-  });
+  for (std::size_t k = 0; k < shareSlots_.size(); ++k) *shareSlots_[k] += shareValues_[shareSource_[k]];
+  for (std::size_t k = 0; k < normalSlots_.size(); ++k) {
+    *normalSlots_[k] += normalProduct_[k] * normalHinv_[normalColumn_[k]];
+  }
   return factorBlocks();
 }
 

@@ -182,10 +182,21 @@ class KktSolver {
   std::vector<double*> diagonalSlots_;  // per node
   std::vector<double*> constantSlots_;  // constants outside the coupling
   std::vector<double> constantValues_;
-  std::vector<double*> entrySlots_;  // forEachEntry order
+  // The entries that change with the scaling, flattened from forEachEntry
+  // once: a share entry takes its value from shareValues_, a normal-column
+  // entry is its coefficient product times H^-1 of its column.
+  std::vector<double*> shareSlots_;
+  std::vector<int> shareSource_;
+  std::vector<double*> normalSlots_;
+  std::vector<int> normalColumn_;
+  std::vector<double> normalProduct_;
   Eigen::VectorXd pivots_;           // per position
 
-  std::vector<Eigen::MatrixXd> shares_;  // of the second-order blocks, at the last factor
+  // The shares of the second-order blocks at the last factor, block after
+  // block, each a column-major square of its dimension.
+  std::vector<double> shareValues_;
+  std::vector<int> shareOffset_;
+  std::vector<int> shareDimension_;
   ConeProduct scaling_;                   // at the last factor
   Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
 };
