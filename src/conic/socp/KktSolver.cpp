@@ -105,6 +105,29 @@ void sparseTransposedProduct(const Eigen::SparseMatrix<double>& a, const Eigen::
   }
 }
 
+// Column k of the result is column source[k] of a, or empty for -1; built
+// straight in compressed form, without triplets to sort.
+Eigen::SparseMatrix<double> pickColumns(const Eigen::SparseMatrix<double>& a,
+                                        const std::vector<int>& source) {
+  Eigen::SparseMatrix<double> out(a.rows(), static_cast<int>(source.size()));
+  int nonZeros = 0;
+  for (int col : source) nonZeros += col < 0 ? 0 : static_cast<int>(a.col(col).nonZeros());
+  out.resizeNonZeros(nonZeros);
+  int* outer = out.outerIndexPtr();
+  int position = 0;
+  for (std::size_t k = 0; k < source.size(); ++k) {
+    outer[k] = position;
+    if (source[k] < 0) continue;
+    for (InnerIterator it(a, source[k]); it; ++it) {
+      out.innerIndexPtr()[position] = static_cast<int>(it.row());
+      out.valuePtr()[position] = it.value();
+      ++position;
+    }
+  }
+  outer[source.size()] = position;
+  return out;
+}
+
 }  // namespace
 
 KktSolver::KktSolver(const Eigen::SparseMatrix<double>& A, const ConeProduct& cones,
@@ -175,28 +198,20 @@ bool KktSolver::eliminateSecondOrder(int cone, const ConeProduct::Block& block) 
 // The products with A take the dense columns as a dense matrix and the rest
 // sparse.
 void KktSolver::splitDenseColumns() {
-  sparseA_ = A_;
+  std::vector<int> source(numCols_);
+  for (int col = 0; col < numCols_; ++col) source[col] = col;
   for (std::size_t a = 0; a < augmented_.size(); ++a) {
-    if (augmentedDense_[a]) denseColumns_.push_back(augmented_[a]);
+    if (!augmentedDense_[a]) continue;
+    denseColumns_.push_back(augmented_[a]);
+    source[augmented_[a]] = -1;
   }
   denseA_.setZero(numRows_, numDense_);
-  for (int k = 0; k < numDense_; ++k) {
-    denseA_.col(k) = A_.col(denseColumns_[k]);
-    sparseA_.col(denseColumns_[k]) *= 0.0;
-  }
-  sparseA_.prune(0.0);
-  sparseA_.makeCompressed();
+  for (int k = 0; k < numDense_; ++k) denseA_.col(k) = A_.col(denseColumns_[k]);
+  sparseA_ = pickColumns(A_, source);
 }
 
 void KktSolver::buildNormalColumns() {
-  std::vector<Eigen::Triplet<double>> entries;
-  for (std::size_t k = 0; k < normal_.size(); ++k) {
-    for (InnerIterator it(A_, normal_[k]); it; ++it) {
-      entries.emplace_back(it.row(), static_cast<int>(k), it.value());
-    }
-  }
-  normalA_.resize(numRows_, static_cast<int>(normal_.size()));
-  normalA_.setFromTriplets(entries.begin(), entries.end());
+  normalA_ = pickColumns(A_, normal_);
   normalHinv_ = Eigen::VectorXd::Zero(normalA_.cols());
 }
 

@@ -2,9 +2,11 @@
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "conic/socp/ConeProduct.h"
@@ -81,6 +83,52 @@ void rotate(const std::vector<bool>& rotatedHead, int index, double value, Emit 
   }
 }
 
+// A with the rotation applied, in compressed form: entries counted per
+// column, placed, then each column sorted by row with repeated positions
+// summed. A general triplet sort costs several times as much on the half
+// million entries of a bundle master problem.
+Eigen::SparseMatrix<double> rotatedMatrix(const StandardForm& form,
+                                          const std::vector<bool>& rotatedHead) {
+  const int n = form.numLinear();
+  std::vector<int> start(n + 1, 0);
+  for (const Triplet& t : form.A) {
+    if (t.value == 0.0) continue;
+    rotate(rotatedHead, t.col, t.value, [&](int col, double) { ++start[col + 1]; });
+  }
+  for (int col = 0; col < n; ++col) start[col + 1] += start[col];
+  std::vector<std::pair<int, double>> entries(start[n]);
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (const Triplet& t : form.A) {
+    if (t.value == 0.0) continue;
+    rotate(rotatedHead, t.col, t.value,
+           [&](int col, double value) { entries[next[col]++] = {t.row, value}; });
+  }
+  Eigen::SparseMatrix<double> A(form.numRows, n);
+  A.resizeNonZeros(start[n]);
+  int position = 0;
+  for (int col = 0; col < n; ++col) {
+    A.outerIndexPtr()[col] = position;
+    const auto first = entries.begin() + start[col];
+    const auto last = entries.begin() + start[col + 1];
+    auto byRow = [](const std::pair<int, double>& a, const std::pair<int, double>& b) {
+      return a.first < b.first;
+    };
+    if (!std::is_sorted(first, last, byRow)) std::stable_sort(first, last, byRow);
+    for (auto it = first; it != last; ++it) {
+      if (position > A.outerIndexPtr()[col] && A.innerIndexPtr()[position - 1] == it->first) {
+        A.valuePtr()[position - 1] += it->second;
+        continue;
+      }
+      A.innerIndexPtr()[position] = it->first;
+      A.valuePtr()[position] = it->second;
+      ++position;
+    }
+  }
+  A.outerIndexPtr()[n] = position;
+  A.resizeNonZeros(position);
+  return A;
+}
+
 Eigen::VectorXd rotateVector(const std::vector<bool>& rotatedHead, const Eigen::VectorXd& v) {
   Eigen::VectorXd out = Eigen::VectorXd::Zero(v.size());
   for (int i = 0; i < v.size(); ++i) {
@@ -108,15 +156,7 @@ Solution SocpBackend::solve(const StandardForm& form, const Settings& settings) 
   const int n = form.numLinear();
   const Conversion conv = convertCones(form);
 
-  std::vector<Eigen::Triplet<double>> triplets;
-  for (const Triplet& t : form.A) {
-    if (t.value == 0.0) continue;
-    rotate(conv.rotatedHead, t.col, t.value,
-           [&](int col, double value) { triplets.emplace_back(t.row, col, value); });
-  }
-  Eigen::SparseMatrix<double> A(form.numRows, n);
-  A.setFromTriplets(triplets.begin(), triplets.end());
-  A.makeCompressed();
+  const Eigen::SparseMatrix<double> A = rotatedMatrix(form, conv.rotatedHead);
   const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(form.b.data(), form.numRows);
   const Eigen::VectorXd cOriginal = Eigen::Map<const Eigen::VectorXd>(form.c.data(), n);
   const Eigen::VectorXd c = rotateVector(conv.rotatedHead, maximize ? -cOriginal : cOriginal);

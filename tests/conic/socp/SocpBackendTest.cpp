@@ -80,6 +80,14 @@ std::vector<KnownCase> knownCases() {
        makeForm(mn, {{ConeKind::RotatedQuadratic, 3}}, {0, 1, 0}, {{0, 0, 1}, {1, 2, 1}}, {1, 3}),
        4.5,
        {1, 4.5, 3}},
+      // 2 r s >= w^2 with r + s = 4, w = 2: s >= 2 - sqrt2. One row meets
+      // both r and s, so its entries meet again (and cancel) in the
+      // rotated coordinates.
+      {"RotatedWithRowOnBothHeads",
+       makeForm(mn, {{ConeKind::RotatedQuadratic, 3}}, {0, 1, 0}, {{0, 0, 1}, {0, 1, 1}, {1, 2, 1}},
+                {4, 2}),
+       2.0 - std::sqrt(2.0),
+       {2.0 + std::sqrt(2.0), 2.0 - std::sqrt(2.0), 2}},
       // max y + 1/2 with y free, y + s1 = 2, y - s2 = -1: y = 2.
       {"FreeVariableMaximised",
        makeForm(mx, {{ConeKind::Free, 1}, {ConeKind::NonNegative, 2}}, {1, 0, 0},
