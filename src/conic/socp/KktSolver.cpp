@@ -34,14 +34,21 @@ int automaticThreshold(int numRows) {
   return std::max(kMinDenseEntries, static_cast<int>(10.0 * std::sqrt(numRows)));
 }
 
-// out <- (2 g g' - s J) v; out may be v.
+// out <- (2 g g' - s J) v; out may be v. Plain loops: the blocks have a
+// dozen coordinates, where vector expressions cost more to set up than to run.
 void applyInverseScaling(const ConeProduct::InverseScaling& hinv,
                          const Eigen::Ref<const Eigen::VectorXd>& v,
                          Eigen::Ref<Eigen::VectorXd> out) {
-  const double gv = 2.0 * hinv.g.dot(v);
-  const double head = v[0];
-  out = hinv.s * v + gv * hinv.g;
-  out[0] -= 2.0 * hinv.s * head;
+  const Eigen::Index n = v.size();
+  const double* g = hinv.g.data();
+  const double* in = v.data();
+  double gv = 0.0;
+  for (Eigen::Index i = 0; i < n; ++i) gv += g[i] * in[i];
+  gv *= 2.0;
+  const double head = in[0];
+  double* result = out.data();
+  for (Eigen::Index i = 0; i < n; ++i) result[i] = hinv.s * in[i] + gv * g[i];
+  result[0] -= 2.0 * hinv.s * head;
 }
 
 // out += m v (transposed: m' v) for each column of v, by blocks of rows of
