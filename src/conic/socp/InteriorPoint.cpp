@@ -40,7 +40,8 @@ InteriorPoint::InteriorPoint(const Eigen::SparseMatrix<double>& A, const Eigen::
 bool InteriorPoint::start() {
   cones_.setIdentityScaling();
   if (!kkt_.factor(cones_)) return false;
-  Eigen::MatrixXd r1 = Eigen::MatrixXd::Zero(A_.cols(), 2), r2 = Eigen::MatrixXd::Zero(A_.rows(), 2);
+  Eigen::MatrixXd r1 = Eigen::MatrixXd::Zero(A_.cols(), 2),
+                  r2 = Eigen::MatrixXd::Zero(A_.rows(), 2);
   r2.col(0) = b_;
   r1.col(1) = c_;
   Eigen::MatrixXd dx, dy;

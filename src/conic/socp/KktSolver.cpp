@@ -51,27 +51,28 @@ void applyInverseScaling(const ConeProduct::InverseScaling& hinv,
   result[0] -= 2.0 * hinv.s * head;
 }
 
-// out += m v (transposed: m' v) for each column of v, by blocks of rows of
-// m that stay in cache from one column to the next: m is read from memory
-// once however many columns there are, and each column is a plain
-// matrix-vector product (a general product would first copy all of m).
+// out = m v and out -= m' v for each column of v, by blocks of rows of m
+// that stay in cache from one column to the next: m is read from memory once
+// however many columns there are, and each column is a plain matrix-vector
+// product (a general product would first copy all of m).
 template <typename Matrix>
-void addProductByRows(const Matrix& m, const Eigen::MatrixXd& v, Eigen::Ref<Eigen::MatrixXd> out) {
+void productByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
+                   Eigen::Ref<Eigen::MatrixXd> out) {
   for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
     const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
     for (Eigen::Index j = 0; j < v.cols(); ++j) {
-      out.col(j).segment(first, rows).noalias() += m.middleRows(first, rows) * v.col(j);
+      out.col(j).segment(first, rows).noalias() = m.middleRows(first, rows) * v.col(j);
     }
   }
 }
 
 template <typename Matrix>
-void addTransposedProductByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
-                                Eigen::Ref<Eigen::MatrixXd> out) {
+void subtractTransposedProductByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
+                                     Eigen::Ref<Eigen::MatrixXd> out) {
   for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
     const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
     for (Eigen::Index j = 0; j < v.cols(); ++j) {
-      out.col(j).noalias() += m.middleRows(first, rows).transpose() * v.col(j).segment(first, rows);
+      out.col(j).noalias() -= m.middleRows(first, rows).transpose() * v.col(j).segment(first, rows);
     }
   }
 }
@@ -310,7 +311,6 @@ std::vector<int> KktSolver::minimumDegreeRanks(const std::vector<bool>& keep) co
 // node order and named by its smallest node; rows that meet no other node
 // are flagged in `isolated`.
 std::vector<std::vector<int>> KktSolver::sparseComponents(std::vector<bool>& isolated) const {
-  const int numAugmented = static_cast<int>(augmented_.size());
   std::vector<int> parent(numNodes());
   for (int node = 0; node < numNodes(); ++node) parent[node] = node;
   auto find = [&](int node) {
@@ -322,9 +322,7 @@ std::vector<std::vector<int>> KktSolver::sparseComponents(std::vector<bool>& iso
   };
   isolated.assign(numNodes(), true);
   auto link = [&](int a, int b) {
-    const bool dense =
-        (a < numAugmented && augmentedDense_[a]) || (b < numAugmented && augmentedDense_[b]);
-    if (a == b || dense) return;
+    if (a == b || isDenseNode(a) || isDenseNode(b)) return;
     isolated[a] = isolated[b] = false;
     a = find(a);
     b = find(b);
@@ -335,9 +333,8 @@ std::vector<std::vector<int>> KktSolver::sparseComponents(std::vector<bool>& iso
   std::vector<int> componentOfRoot(numNodes(), -1);
   std::vector<std::vector<int>> components;
   for (int node = 0; node < numNodes(); ++node) {
-    const bool dense = node < numAugmented && augmentedDense_[node];
-    const bool isolatedRow = node >= numAugmented && isolated[node];
-    if (dense || isolatedRow) continue;
+    const bool isolatedRow = node >= static_cast<int>(augmented_.size()) && isolated[node];
+    if (isDenseNode(node) || isolatedRow) continue;
     const int root = find(node);
     if (componentOfRoot[root] < 0) {
       componentOfRoot[root] = static_cast<int>(components.size());
@@ -548,7 +545,8 @@ bool KktSolver::factorWith(const ConeProduct& cones, double delta) {
     *diagonalSlots_[a] -= h + delta;
   }
   for (int r = 0; r < numRows_; ++r) *diagonalSlots_[rowNode(r)] += delta;
-  for (std::size_t k = 0; k < shareSlots_.size(); ++k) *shareSlots_[k] += shareValues_[shareSource_[k]];
+  for (std::size_t k = 0; k < shareSlots_.size(); ++k)
+    *shareSlots_[k] += shareValues_[shareSource_[k]];
   for (std::size_t k = 0; k < normalSlots_.size(); ++k) {
     *normalSlots_[k] += normalProduct_[k] * normalHinv_[normalColumn_[k]];
   }
@@ -631,13 +629,10 @@ void KktSolver::solveInPlace(Eigen::MatrixXd& x) const {
         coupled(r, j) = x(couplingPosition_[r], j) / pivots_[couplingPosition_[r]];
       }
     }
-    Eigen::MatrixXd tail = x.bottomRows(tailSize_);
-    coupled = -coupled;
-    addTransposedProductByRows(couplingFactor_, coupled, tail);
+    auto tail = x.bottomRows(tailSize_);
+    subtractTransposedProductByRows(couplingFactor_, coupled, tail);
     solveLdl(tailFactor_, pivots_.tail(tailSize_), tail);
-    x.bottomRows(tailSize_) = tail;
-    coupled.setZero();
-    addProductByRows(couplingFactor_, tail, coupled);
+    productByRows(couplingFactor_, tail, coupled);
     for (int j = 0; j < k; ++j) {
       for (int r = 0; r < coupled.rows(); ++r) x(couplingPosition_[r], j) -= coupled(r, j);
     }
@@ -721,8 +716,7 @@ void KktSolver::solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r
 // near the boundary the refinement must see to remove.
 void KktSolver::newtonResidual(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
                                const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy,
-                               Eigen::MatrixXd& e1, Eigen::MatrixXd& e2,
-                               Products& products) const {
+                               Eigen::MatrixXd& e1, Eigen::MatrixXd& e2, Products& products) const {
   multiplyBoth(dx, dy, products.ax, products.aty);
   e1.resize(numCols_, dx.cols());
   for (int j = 0; j < dx.cols(); ++j) {
@@ -762,8 +756,8 @@ void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
 // One pass through the factor: the normal columns and eliminated blocks
 // folded into the rows, the reduced system solved, and their coordinates
 // recovered from dy.
-void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
-                          Eigen::MatrixXd& dx, Eigen::MatrixXd& dy) const {
+void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2, Eigen::MatrixXd& dx,
+                          Eigen::MatrixXd& dy) const {
   const int k = static_cast<int>(r1.cols());
   const int numAugmented = static_cast<int>(augmented_.size());
   const int numNormal = static_cast<int>(normal_.size());
@@ -805,7 +799,8 @@ void KktSolver::solveOnce(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2,
     auto q = local.head(e.size);
     for (int j = 0; j < k; ++j) {
       q = -r1.col(j).segment(e.offset, e.size);
-      for (const EliminatedBlock::Entry& entry : e.entries) q[entry.col] += entry.value * dy(entry.row, j);
+      for (const EliminatedBlock::Entry& entry : e.entries)
+        q[entry.col] += entry.value * dy(entry.row, j);
       applyInverseScaling(e.hinv, q, dx.col(j).segment(e.offset, e.size));
     }
   }

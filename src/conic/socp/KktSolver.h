@@ -68,8 +68,7 @@ class KktSolver {
   // Refinement stops at a residual of `enough` if that is above the rounding
   // level: a caller that needs no more accuracy than that saves passes.
   void solveColumns(const Eigen::MatrixXd& r1, const Eigen::MatrixXd& r2, Eigen::MatrixXd& dx,
-                    Eigen::MatrixXd& dy, double enough = 0.0,
-                    Products* products = nullptr) const;
+                    Eigen::MatrixXd& dy, double enough = 0.0, Products* products = nullptr) const;
 
  private:
   struct SecondOrderBlock {
@@ -132,6 +131,9 @@ class KktSolver {
                       const Eigen::MatrixXd& dx, const Eigen::MatrixXd& dy, Eigen::MatrixXd& e1,
                       Eigen::MatrixXd& e2, Products& products) const;
   int rowNode(int row) const { return static_cast<int>(augmented_.size()) + row; }
+  bool isDenseNode(int node) const {
+    return node < static_cast<int>(augmented_.size()) && augmentedDense_[node];
+  }
   int numNodes() const { return static_cast<int>(augmented_.size()) + numRows_; }
 
   const Eigen::SparseMatrix<double>& A_;
@@ -190,14 +192,14 @@ class KktSolver {
   std::vector<double*> normalSlots_;
   std::vector<int> normalColumn_;
   std::vector<double> normalProduct_;
-  Eigen::VectorXd pivots_;           // per position
+  Eigen::VectorXd pivots_;  // per position
 
   // The shares of the second-order blocks at the last factor, block after
   // block, each a column-major square of its dimension.
   std::vector<double> shareValues_;
   std::vector<int> shareOffset_;
   std::vector<int> shareDimension_;
-  ConeProduct scaling_;                   // at the last factor
+  ConeProduct scaling_;         // at the last factor
   Eigen::VectorXd normalHinv_;  // H^-1 of the normal columns at the last factor
 };
 

@@ -100,8 +100,9 @@ Eigen::SparseMatrix<double> rotatedMatrix(const StandardForm& form,
   std::vector<int> next(start.begin(), start.end() - 1);
   for (const Triplet& t : form.A) {
     if (t.value == 0.0) continue;
-    rotate(rotatedHead, t.col, t.value,
-           [&](int col, double value) { entries[next[col]++] = {t.row, value}; });
+    rotate(rotatedHead, t.col, t.value, [&](int col, double value) {
+      entries[next[col]++] = {t.row, value};
+    });
   }
   Eigen::SparseMatrix<double> A(form.numRows, n);
   A.resizeNonZeros(start[n]);
