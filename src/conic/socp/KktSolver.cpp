@@ -51,30 +51,37 @@ void applyInverseScaling(const ConeProduct::InverseScaling& hinv,
   result[0] -= 2.0 * hinv.s * head;
 }
 
-// out = m v and out -= m' v for each column of v, by blocks of rows of m
-// that stay in cache from one column to the next: m is read from memory once
-// however many columns there are, and each column is a plain matrix-vector
-// product (a general product would first copy all of m).
+// Calls visit(first, rows) for consecutive blocks of at most kRowBlock of
+// numRows rows: blocks of a dense matrix small enough to stay in cache while
+// several products use them.
+template <typename Visit>
+void forEachRowBlock(Eigen::Index numRows, Visit visit) {
+  for (Eigen::Index first = 0; first < numRows; first += kRowBlock) {
+    visit(first, std::min<Eigen::Index>(kRowBlock, numRows - first));
+  }
+}
+
+// out = m v and out -= m' v for each column of v, block by block: m is read
+// from memory once however many columns there are, and each column is a
+// plain matrix-vector product (a general product would first copy all of m).
 template <typename Matrix>
 void productByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
                    Eigen::Ref<Eigen::MatrixXd> out) {
-  for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
-    const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
+  forEachRowBlock(m.rows(), [&](Eigen::Index first, Eigen::Index rows) {
     for (Eigen::Index j = 0; j < v.cols(); ++j) {
       out.col(j).segment(first, rows).noalias() = m.middleRows(first, rows) * v.col(j);
     }
-  }
+  });
 }
 
 template <typename Matrix>
 void subtractTransposedProductByRows(const Matrix& m, const Eigen::Ref<const Eigen::MatrixXd>& v,
                                      Eigen::Ref<Eigen::MatrixXd> out) {
-  for (Eigen::Index first = 0; first < m.rows(); first += kRowBlock) {
-    const Eigen::Index rows = std::min<Eigen::Index>(kRowBlock, m.rows() - first);
+  forEachRowBlock(m.rows(), [&](Eigen::Index first, Eigen::Index rows) {
     for (Eigen::Index j = 0; j < v.cols(); ++j) {
       out.col(j).noalias() -= m.middleRows(first, rows).transpose() * v.col(j).segment(first, rows);
     }
-  }
+  });
 }
 
 // out (+)= a x and out = a' y for every column, straight over the
@@ -740,14 +747,13 @@ void KktSolver::multiplyBoth(const Eigen::MatrixXd& x, const Eigen::MatrixXd& y,
   addSparseProduct(sparseA_, x, ax);
   sparseTransposedProduct(sparseA_, y, aty);
   Eigen::MatrixXd denseT = Eigen::MatrixXd::Zero(numDense_, k);
-  for (int first = 0; first < numRows_; first += kRowBlock) {
-    const int rows = std::min(kRowBlock, numRows_ - first);
+  forEachRowBlock(numRows_, [&](Eigen::Index first, Eigen::Index rows) {
     const auto block = denseA_.middleRows(first, rows);
     for (int j = 0; j < k; ++j) {
       ax.col(j).segment(first, rows).noalias() += block * dense.col(j);
       denseT.col(j).noalias() += block.transpose() * y.col(j).segment(first, rows);
     }
-  }
+  });
   for (int j = 0; j < k; ++j) {
     for (int c = 0; c < numDense_; ++c) aty(denseColumns_[c], j) = denseT(c, j);
   }
