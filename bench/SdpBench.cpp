@@ -26,8 +26,8 @@
 #include "bundle/bdl_dgr.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
-#include "driver/InstanceReader.h"
 #include "graph/Graph.h"
+#include "instance/InstanceReader.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 
 const char* const kPilotInstanceFile = "G_100_015_1.dat";
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RudyFormat.h"
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 
 namespace {
 

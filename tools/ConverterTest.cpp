@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 #include "support/Fixtures.h"
 
 namespace {

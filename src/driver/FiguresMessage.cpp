@@ -3,8 +3,8 @@
 #include <mpi.h>
 
 #include "driver/MessageTags.h"
-#include "driver/MessageWait.h"
-#include "driver/MpiCheck.h"
+#include "mpi/MessageWait.h"
+#include "mpi/MpiCheck.h"
 
 namespace {
 constexpr int kMaster = 0;

@@ -6,15 +6,15 @@
 
 #include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
+#include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
-#include "driver/InstanceReader.h"
 #include "driver/MessageTags.h"
-#include "driver/Pruning.h"
 #include "driver/Reports.h"
 #include "driver/StopSignal.h"
 #include "driver/Tarnwick.h"
 #include "driver/Version.h"
 #include "graph/Graph.h"
+#include "instance/InstanceReader.h"
 
 namespace {
 

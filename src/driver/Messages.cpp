@@ -5,8 +5,8 @@
 #include <set>
 
 #include "driver/MessageTags.h"
-#include "driver/MessageWait.h"
-#include "driver/MpiCheck.h"
+#include "mpi/MessageWait.h"
+#include "mpi/MpiCheck.h"
 
 namespace {
 

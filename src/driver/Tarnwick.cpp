@@ -12,10 +12,10 @@
 #include "bnb/Params.h"
 #include "bnb/UpperBoundComputation.h"
 #include "driver/MasterScheduler.h"
-#include "driver/MpiCheck.h"
 #include "driver/StopSignal.h"
 #include "driver/Version.h"
 #include "driver/WorkerLoop.h"
+#include "mpi/MpiCheck.h"
 
 int FIVE_MINUTES = 300;
 int HOUR = 3600;

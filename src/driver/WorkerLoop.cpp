@@ -1,9 +1,9 @@
 #include "driver/WorkerLoop.h"
 
 #include "bnb/DriverGlobals.h"
+#include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
-#include "driver/Pruning.h"
 #include "driver/Tarnwick.h"
 
 WorkerLoop::WorkerLoop(int rank) : rank_(rank) {}

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "bnb/Pruning.h"
 #include "driver/NodeQueue.h"
-#include "driver/Pruning.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/Pruning.h"
+#include "bnb/Pruning.h"
 
 namespace {
 constexpr double kBoundTolerance = 0.00001;

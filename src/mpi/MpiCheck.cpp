@@ -1,4 +1,4 @@
-#include "driver/MpiCheck.h"
+#include "mpi/MpiCheck.h"
 
 #include <iostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 
 #include <algorithm>
 #include <climits>

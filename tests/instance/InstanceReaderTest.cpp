@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/InstanceReader.h"
+#include "instance/InstanceReader.h"
 #include "support/Fixtures.h"
 
 namespace {

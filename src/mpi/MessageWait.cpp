@@ -1,10 +1,10 @@
-#include "driver/MessageWait.h"
+#include "mpi/MessageWait.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "driver/MpiCheck.h"
+#include "mpi/MpiCheck.h"
 
 namespace {
 
