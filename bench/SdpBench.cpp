@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "ThetaDirect.h"
-#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/bdl_dgr.h"
 #include "conic/Model.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"

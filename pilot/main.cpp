@@ -1,7 +1,7 @@
 // The pilot program: its driver with two bundle bounds.
 #include <iostream>
 
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "pilot/Pilot.h"

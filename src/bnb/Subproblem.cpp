@@ -7,10 +7,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bundle/bdl_dgr.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "graph/Graph.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/ErrorLine.h"
+#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <optional>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
+#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"

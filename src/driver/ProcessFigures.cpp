@@ -1,6 +1,6 @@
 #include "driver/ProcessFigures.h"
 
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 
 ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   upperBoundSeconds += other.upperBoundSeconds;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
 #include "driver/MasterScheduler.h"
 #include "driver/StopSignal.h"

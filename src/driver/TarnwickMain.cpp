@@ -1,5 +1,5 @@
 // The solver program: the driver with two theta bounds and the wall clock.
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "driver/Tarnwick.h"
 #include "sdp/BoundComputationTheta.h"

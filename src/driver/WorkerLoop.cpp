@@ -1,6 +1,6 @@
 #include "driver/WorkerLoop.h"
 
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"

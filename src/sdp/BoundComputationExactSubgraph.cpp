@@ -5,9 +5,9 @@
 #include <numeric>
 #include <random>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Matrix.h"

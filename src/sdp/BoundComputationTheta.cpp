@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Matrix.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/ErrorLine.h"
+#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"

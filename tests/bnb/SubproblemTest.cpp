@@ -4,9 +4,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
 #include "support/Fixtures.h"

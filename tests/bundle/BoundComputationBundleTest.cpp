@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
 #include "conic/Domain.h"

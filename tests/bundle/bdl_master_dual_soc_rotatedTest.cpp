@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "support/SimplexQp.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "driver/Tarnwick.h"
 
 namespace {

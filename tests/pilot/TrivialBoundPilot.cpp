@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "pilot/Pilot.h"
 
 int main() {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bnb/DriverGlobals.h"
 #include "bnb/Params.h"
+#include "bnb/ProcessState.h"
 #include "conic/FaultInjection.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 #include "support/Fixtures.h"

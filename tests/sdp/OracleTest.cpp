@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 #include "sdp/Oracle_SS.h"
 #include "support/Fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "bnb/DriverGlobals.h"
+#include "bnb/ProcessState.h"
 
 LowerBoundComputation* g_lbndComp = nullptr;
 UpperBoundComputation* g_ubndComp = nullptr;

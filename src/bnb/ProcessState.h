@@ -1,7 +1,10 @@
 #pragma once
 
-// Process-wide state that both drivers set up and the node and bound code
-// read and update. One set per MPI process; each process is single-threaded.
+// The state each process of a run holds for its whole life: the two bound
+// objects the program sets up at start-up, the size of the best stable set the
+// process knows, and the counters the bound code increments (never reset).
+// One set per MPI process; each process is single-threaded, and processes
+// share nothing of it but what their messages carry.
 
 class LowerBoundComputation;
 class UpperBoundComputation;
