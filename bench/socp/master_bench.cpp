@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string>
 
-#include "bench/socp/MasterProblem.h"
 #include "conic/socp/SocpBackend.h"
+#include "support/MasterProblem.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   const int perSize = argc > 5 ? std::atoi(argv[5]) : 500;
   const int repeats = argc > 6 ? std::max(1, std::atoi(argv[6])) : 1;
 
-  const conic::MasterProblem master =
-      conic::MasterProblem::random(n, p, {{3, perSize}, {4, perSize}, {5, perSize}}, m, seed);
+  const fixtures::MasterProblem master =
+      fixtures::MasterProblem::random(n, p, {{3, perSize}, {4, perSize}, {5, perSize}}, m, seed);
   const conic::StandardForm form = master.form();
   conic::SocpBackend backend;
   conic::Solution solution;

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <ostream>
+#include <string>
 #include <vector>
 
-#include "bench/socp/MasterProblem.h"
 #include "conic/socp/SocpBackend.h"
+#include "support/MasterProblem.h"
 #include "support/SimplexQp.h"
 
 namespace conic {
 namespace {
+
+using fixtures::MasterProblem;
 
 // The same QP in the test support's own terms, solved there independently.
 fixtures::Reference referenceSolution(const MasterProblem& mp) {
@@ -26,6 +31,20 @@ struct MasterCase {
   int bundleSize;
   unsigned seed;
 };
+
+// Names such as n8_edges30pc_bundle2_seed11, the same in every build; gtest
+// prints the parameter with it.
+std::string describe(const MasterCase& mc) {
+  return "n" + std::to_string(mc.n) + "_edges" +
+         std::to_string(static_cast<int>(std::lround(100.0 * mc.edgeProbability))) + "pc_bundle" +
+         std::to_string(mc.bundleSize) + "_seed" + std::to_string(mc.seed);
+}
+
+std::string caseName(const ::testing::TestParamInfo<MasterCase>& info) {
+  return describe(info.param);
+}
+
+void PrintTo(const MasterCase& mc, std::ostream* os) { *os << describe(mc); }
 
 class MasterProblemTest : public ::testing::TestWithParam<MasterCase> {};
 
@@ -63,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(SmallMasters, MasterProblemTest,
                          ::testing::Values(MasterCase{8, 0.3, {{3, 1}, {4, 1}}, 2, 11},
                                            MasterCase{10, 0.2, {{3, 1}, {4, 1}, {5, 1}}, 3, 12},
                                            MasterCase{12, 0.5, {{3, 2}, {5, 2}}, 3, 13},
-                                           MasterCase{9, 0.0, {{4, 1}, {5, 1}}, 2, 14}));
+                                           MasterCase{9, 0.0, {{4, 1}, {5, 1}}, 2, 14}),
+                         caseName);
 
 }  // namespace
 }  // namespace conic

@@ -4,9 +4,10 @@
 
 #include "conic/StandardForm.h"
 
-namespace conic {
+namespace fixtures {
 
-// A bundle master problem on random data: subgraphs of a random graph with
+// A bundle master problem on random data, for the tests and the benchmark of
+// the second-order-cone backend: subgraphs of a random graph with
 // their stable-set coefficient vectors, a bundle of subgradients and
 // linearisation errors, a centre and a proximal step. Its conic form is
 //
@@ -45,7 +46,7 @@ class MasterProblem {
   const std::vector<double>& centre() const { return centre_; }
   double step() const { return step_; }
 
-  StandardForm form() const;
+  conic::StandardForm form() const;
   // G alpha + D lambda.
   std::vector<double> combination(const std::vector<double>& alpha,
                                   const std::vector<double>& lambda) const;
@@ -64,4 +65,4 @@ class MasterProblem {
   int sumT_ = 0;
 };
 
-}  // namespace conic
+}  // namespace fixtures

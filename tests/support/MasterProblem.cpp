@@ -1,11 +1,11 @@
-#include "bench/socp/MasterProblem.h"
+#include "support/MasterProblem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
 
-namespace conic {
+namespace fixtures {
 
 namespace {
 
@@ -129,14 +129,14 @@ MasterProblem MasterProblem::random(int n, double edgeProbability,
   return mp;
 }
 
-StandardForm MasterProblem::form() const {
+conic::StandardForm MasterProblem::form() const {
   const int m = bundleSize();
   const int p = numSubgraphs();
-  StandardForm f;
-  f.sense = Sense::Minimize;
+  conic::StandardForm f;
+  f.sense = conic::Sense::Minimize;
   f.numRows = sumB_ + 2 * p + 1;
-  f.cones.push_back({ConeKind::NonNegative, m + sumT_});
-  for (int K = 0; K < p; ++K) f.cones.push_back({ConeKind::RotatedQuadratic, b_[K] + 2});
+  f.cones.push_back({conic::ConeKind::NonNegative, m + sumT_});
+  for (int K = 0; K < p; ++K) f.cones.push_back({conic::ConeKind::RotatedQuadratic, b_[K] + 2});
   f.c.assign(f.numLinear(), 0.0);
   f.b.assign(f.numRows, 0.0);
   std::fill(f.b.begin(), f.b.begin() + p + 1, 1.0);
@@ -204,4 +204,4 @@ std::vector<double> MasterProblem::trialPoint(const std::vector<double>& alpha,
   return point;
 }
 
-}  // namespace conic
+}  // namespace fixtures
