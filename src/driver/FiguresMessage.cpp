@@ -6,10 +6,6 @@
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
 
-namespace {
-constexpr int kMaster = 0;
-}
-
 void sendFigures(const ProcessFigures& figures) {
   const ProcessFigures::Wire wire = figures.toWire();
   TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, kMaster,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include "bnb/LowerBoundComputation.h"
@@ -10,17 +11,14 @@
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
 #include "driver/Reports.h"
+#include "driver/RunClock.h"
 #include "driver/StopSignal.h"
-#include "driver/Tarnwick.h"
 #include "driver/Version.h"
 #include "graph/Graph.h"
 #include "instance/InstanceReader.h"
 
 namespace {
 
-constexpr double kTimeLimitSeconds = 43200.0;
-constexpr int kNever = 2147483647;
-constexpr int kHourSeconds = 3600;
 // How long a stop by signal waits for busy workers to hand back their nodes.
 // Short: a worker in a long semidefinite solve is not waited for, and an MPI
 // launcher that got the signal itself ends the job about a second later.
@@ -157,12 +155,12 @@ bool MasterScheduler::timeChecks() {
   if (elapsed() > FIVE_MINUTES) {
     outputFile_after_start(argv_, 1, instance_.n, instance_.m, x_.data(), g_lowerBound,
                            queue_.bound(g_lowerBound));
-    FIVE_MINUTES = kNever;
+    FIVE_MINUTES = std::numeric_limits<int>::max();  // never again
   }
   if (elapsed() > HOUR) {
     outputFile_after_start(argv_, 0, instance_.n, instance_.m, x_.data(), g_lowerBound,
                            queue_.bound(g_lowerBound));
-    HOUR += kHourSeconds;
+    HOUR += kHour;
   }
   return elapsed() > kTimeLimitSeconds;
 }

@@ -5,6 +5,10 @@
 // the tag tells the fields of one message apart, so the same tag number
 // serves different fields in different messages. Within one message the
 // fields travel strictly in the order listed here.
+
+// The master's rank; every other rank of the job is a worker.
+constexpr int kMaster = 0;
+
 namespace tags {
 
 // Instance message, master -> every worker, once.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaster = 0;
-
 void sendInts(const int* data, int count, int destination, int tag) {
   TARNWICK_MPI_CHECK(MPI_Send(data, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
 }

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "driver/AtomicFile.h"
+#include "driver/RunClock.h"
 
 namespace {
 
-constexpr int kTimeLimitSeconds = 43200;
 const char* const kSeparator =
     "====================================================================";
 

@@ -2,7 +2,6 @@
 
 #include <mpi.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,17 +11,15 @@
 #include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
 #include "driver/MasterScheduler.h"
+#include "driver/MessageTags.h"
+#include "driver/RunClock.h"
 #include "driver/StopSignal.h"
 #include "driver/Version.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
 
-int FIVE_MINUTES = 300;
-int HOUR = 3600;
-
 namespace {
 
-constexpr int kMaster = 0;
 const char* const kUsage = "usage: tarnwick <instance file> <output prefix>";
 
 // A process that leaves through exit() while MPI is running (the instance
@@ -86,12 +83,6 @@ void deleteBoundComputations() {
 }
 
 }  // namespace
-
-double wallClockSeconds() {
-  using Seconds = std::chrono::duration<double>;
-  return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const double wallStart = wallClockSeconds();

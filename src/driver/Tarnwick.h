@@ -3,11 +3,6 @@
 // Start-up, roles and shutdown of the solver: every process of the MPI job
 // runs runTarnwick; rank 0 becomes the master, every other rank a worker.
 
-// Master's time thresholds in seconds: the start-information file is written
-// after FIVE_MINUTES, the next temporary-solution file after HOUR.
-extern int FIVE_MINUTES;
-extern int HOUR;
-
 // What a run takes from the program that starts it. The solver creates its
 // theta bounds and reads the wall clock; test programs substitute their own.
 struct RunSetup {
@@ -17,10 +12,6 @@ struct RunSetup {
   // Seconds since an arbitrary origin.
   double (*clock)();
 };
-
-// Monotonic wall clock in seconds. MPI_Wtime is not used because the start
-// time is read before MPI is initialised.
-double wallClockSeconds();
 
 // The whole run of one process; returns its exit status.
 int runTarnwick(int argc, char** argv, const RunSetup& setup);

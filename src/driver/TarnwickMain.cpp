@@ -1,6 +1,7 @@
 // The solver program: the driver with two theta bounds and the wall clock.
 #include "bnb/ProcessState.h"
 #include "conic/LinearAlgebraThreads.h"
+#include "driver/RunClock.h"
 #include "driver/Tarnwick.h"
 #include "sdp/BoundComputationTheta.h"
 

@@ -4,7 +4,7 @@
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
-#include "driver/Tarnwick.h"
+#include "driver/RunClock.h"
 
 WorkerLoop::WorkerLoop(int rank) : rank_(rank) {}
 

@@ -1,0 +1,12 @@
+#include "driver/RunClock.h"
+
+#include <chrono>
+
+int FIVE_MINUTES = kFiveMinutes;
+int HOUR = kHour;
+
+double wallClockSeconds() {
+  using Seconds = std::chrono::duration<double>;
+  return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
