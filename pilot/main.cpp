@@ -1,6 +1,7 @@
 // The pilot program: its driver with two bundle bounds.
 #include <iostream>
 
+#include "bnb/LocalSearchLowerBound.h"
 #include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "conic/LinearAlgebraThreads.h"
@@ -9,11 +10,11 @@
 namespace {
 
 // Two separate objects, the lower-bound one first: what one keeps from its
-// last computation is never seen by the other.
+// last computation is never seen by the other. The rounding's sets seed a
+// local search unless TARNWICK_LOCAL_SEARCH=0.
 void createBundleBounds() {
   conic::useSingleThreadedLinearAlgebra();
-  auto* lower = new BoundComputationBundle();
-  g_lbndComp = lower;
+  g_lbndComp = withLocalSearch(new BoundComputationBundle());
   g_ubndComp = new BoundComputationBundle();
   std::cout << "using bundle method" << std::endl;
 }

@@ -137,11 +137,12 @@ int Subproblem::computeUpperBound() {
   return status;
 }
 
-int Subproblem::computeLowerBound(int* x, int xLength) {
+int Subproblem::computeLowerBound(int* x, int xLength, int incumbent) {
   requireSolutionVector(x, xLength);
   const int n = graph.numVertices;
   std::vector<int> s(n, 0);
-  int lb = g_lowerBound - constantTerm;
+  const int bar = std::max(g_lowerBound, incumbent) - constantTerm;
+  int lb = bar;
   int candidate = 0;
   if (n <= params.exhaustiveMaxVertices) {
     const std::vector<int> best = graph.getMaximumStableSet();
@@ -156,7 +157,8 @@ int Subproblem::computeLowerBound(int* x, int xLength) {
       ++counterBoundComputationFailed;
       return status;
     }
-    candidate = lb + constantTerm;
+    // Below the bar nothing was written to s.
+    candidate = lb > bar ? lb + constantTerm : 0;
   }
   if (candidate > g_lowerBound) {
     g_lowerBound = candidate;

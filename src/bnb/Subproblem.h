@@ -25,7 +25,11 @@ class Subproblem {
   virtual ~Subproblem();
 
   int computeUpperBound();
-  int computeLowerBound(int* x, int xLength);
+  // Looks for a stable set of the whole graph that contains the node's fixed
+  // set and beats both g_lowerBound and `incumbent` (the best value known
+  // elsewhere, as a worker hears it from the master); a better one becomes
+  // g_lowerBound, its indicator (by global number) x[0..xLength).
+  int computeLowerBound(int* x, int xLength, int incumbent = 0);
 
   void printInfo1(int nodeNumber);
   void printInfo2();

@@ -1,4 +1,5 @@
 // The solver program: the driver with two theta bounds and the wall clock.
+#include "bnb/LocalSearchLowerBound.h"
 #include "bnb/ProcessState.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "driver/RunClock.h"
@@ -8,10 +9,11 @@
 namespace {
 
 // Two separate objects, the lower-bound one first: what one keeps from its
-// last computation is never seen by the other.
+// last computation is never seen by the other. The rounding's sets seed a
+// local search unless TARNWICK_LOCAL_SEARCH=0.
 void createThetaBounds() {
   conic::useSingleThreadedLinearAlgebra();
-  g_lbndComp = new BoundComputationTheta();
+  g_lbndComp = withLocalSearch(new BoundComputationTheta());
   g_ubndComp = new BoundComputationTheta();
 }
 

@@ -30,7 +30,7 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
     return;
   }
   workingNode_ = rebuild(node, instance_.edges);
-  bound();
+  bound(lb);
   if (improvesOn(g_lowerBound, lb)) {
     lb = exchangeBetterSet(rank_, g_lowerBound, x_);
   }
@@ -42,11 +42,11 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   sendBranched(rank_, workingNode_.branchVar, node);
 }
 
-void WorkerLoop::bound() {
+void WorkerLoop::bound(int lb) {
   const double start = wallClockSeconds();
   workingNode_.computeUpperBound();
   const double upperDone = wallClockSeconds();
-  workingNode_.computeLowerBound(x_.data(), instance_.n);
+  workingNode_.computeLowerBound(x_.data(), instance_.n, lb);
   figures_.upperBoundSeconds += upperDone - start;
   figures_.lowerBoundSeconds += wallClockSeconds() - upperDone;
   ++figures_.nodesEvaluated;

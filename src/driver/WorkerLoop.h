@@ -18,8 +18,9 @@ class WorkerLoop {
  private:
   // Bounds one node and sends the master its replies.
   void evaluate(int lb, NodeDescription& node);
-  // Computes the node's bounds and counts the time they take.
-  void bound();
+  // Computes the node's bounds (the lower one against the master's lb) and
+  // counts the time they take.
+  void bound(int lb);
 
   int rank_;
   Instance instance_;

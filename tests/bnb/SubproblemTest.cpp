@@ -287,6 +287,25 @@ TEST_F(SubproblemTest, LowerBoundOfABigNodeGoesToTheBoundObjectAndMapsToGlobals)
   EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1, 0}));
 }
 
+// An incumbent known elsewhere raises the bar: a set that only beats the
+// node's own best is not taken, one that beats the incumbent is.
+TEST_F(SubproblemTest, LowerBoundMustBeatTheIncumbentKnownElsewhere) {
+  Graph c9 = fixtures::cycle(9);
+  Subproblem root(c9);
+  Subproblem node(root, 1, 1);  // leaves the path 3..8 (local 1..6)
+  g_lowerBound = 1;
+  lower.set = {1, 3};  // globals 3 and 5: 3 with the fixed vertex
+  std::vector<int> x(9, 7);
+  EXPECT_EQ(node.computeLowerBound(x.data(), 9, 3), 0);
+  EXPECT_EQ(lower.seenLowerBound, 2);
+  EXPECT_EQ(g_lowerBound, 1);
+  EXPECT_EQ(x, std::vector<int>(9, 7));
+  lower.set = {1, 3, 5};  // globals 3, 5 and 7
+  EXPECT_EQ(node.computeLowerBound(x.data(), 9, 3), 0);
+  EXPECT_EQ(g_lowerBound, 4);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 0}));
+}
+
 TEST_F(SubproblemTest, LowerBoundOfASmallNodeIsExhaustive) {
   Graph p5 = fixtures::path(5);
   Subproblem root(p5);

@@ -16,16 +16,6 @@ double oddCycleTheta(int n) {
   return n * c / (1 + c);
 }
 
-// Paley graph on 13 vertices: i ~ j when i - j is a square mod 13.
-Graph paley13() {
-  std::vector<Edge> edges;
-  auto square = [](int d) { return d == 1 || d == 3 || d == 4 || d == 9 || d == 10 || d == 12; };
-  for (int i = 1; i <= 13; ++i)
-    for (int j = i + 1; j <= 13; ++j)
-      if (square((j - i) % 13)) edges.push_back({i, j});
-  return fixtures::makeGraph(13, edges);
-}
-
 // Every vertex outside `set` has a neighbour inside: the set is maximal.
 bool isMaximal(const Graph& g, const std::vector<int>& set) {
   std::vector<bool> in(g.numVertices + 1, false), covered(g.numVertices + 1, false);
@@ -51,9 +41,12 @@ TEST_F(ThetaTest, MatchesClosedForms) {
     double theta;
   };
   std::vector<Case> cases = {
-      {"C5", fixtures::cycle(5), std::sqrt(5.0)},   {"C7", fixtures::cycle(7), oddCycleTheta(7)},
-      {"C9", fixtures::cycle(9), oddCycleTheta(9)}, {"Petersen", fixtures::petersen(), 4.0},
-      {"Paley13", paley13(), std::sqrt(13.0)},      {"K6", fixtures::complete(6), 1.0},
+      {"C5", fixtures::cycle(5), std::sqrt(5.0)},
+      {"C7", fixtures::cycle(7), oddCycleTheta(7)},
+      {"C9", fixtures::cycle(9), oddCycleTheta(9)},
+      {"Petersen", fixtures::petersen(), 4.0},
+      {"Paley13", fixtures::paley(13), std::sqrt(13.0)},
+      {"K6", fixtures::complete(6), 1.0},
   };
   EXPECT_NEAR(oddCycleTheta(7), 3.317667, 1e-6);
   EXPECT_NEAR(oddCycleTheta(9), 4.360090, 1e-6);

@@ -142,6 +142,16 @@ Graph complete(int n) { return makeGraph(n, completeEdges(n)); }
 Graph edgeless(int n) { return makeGraph(n, {}); }
 Graph petersen() { return makeGraph(10, petersenEdges()); }
 
+Graph paley(int q) {
+  std::vector<bool> square(q, false);
+  for (int i = 1; i < q; ++i) square[(i * i) % q] = true;
+  std::vector<Edge> edges;
+  for (int i = 1; i <= q; ++i)
+    for (int j = i + 1; j <= q; ++j)
+      if (square[(j - i) % q]) edges.push_back({i, j});
+  return makeGraph(q, edges);
+}
+
 std::vector<KnownGraph> knownGraphs() {
   return {
       {"C5", 5, cycleEdges(5), 2},

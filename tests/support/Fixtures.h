@@ -26,6 +26,8 @@ Graph path(int n);      // alpha(P_n) = ceil(n / 2)
 Graph complete(int n);  // alpha(K_n) = 1 for n >= 1
 Graph edgeless(int n);  // alpha(E_n) = n
 Graph petersen();       // 10 vertices, 15 edges, alpha = 4
+// Paley graph of a prime q = 1 mod 4: i ~ j when i - j is a nonzero square mod q.
+Graph paley(int q);
 
 // A named graph with its stability number, for table-driven tests.
 struct KnownGraph {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "bnb/LowerBoundComputation.h"
+#include "bnb/StableSetLocalSearch.h"
+
+// A lower bound made stronger by local search: the stable set of another
+// lower-bound computation (the rounding) seeds an iterated local search.
+//
+// The first call of a process that knows no stable set yet (lowerBound <= 0:
+// the master's first lower bound, before the first node goes out) searches
+// the whole graph with the long budget. Every later call searches only when
+// the seed is within kNearIncumbent vertices of the set to beat, with the
+// short budget: a node whose rounding is far off rarely hides a better set,
+// and the time is better spent on bounds. A set is reported only after it has
+// been checked against the graph's own edge list.
+class LocalSearchLowerBound : public LowerBoundComputation {
+ public:
+  static constexpr int kNearIncumbent = 2;
+
+  explicit LocalSearchLowerBound(std::unique_ptr<LowerBoundComputation> rounding);
+  ~LocalSearchLowerBound() override;
+  int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
+
+  // Budgets for a graph of n vertices and m edges.
+  static LocalSearchBudget wholeGraphBudget(int n, long long m);
+  static LocalSearchBudget nodeBudget(int n, long long m);
+
+ private:
+  std::unique_ptr<LowerBoundComputation> rounding_;
+  bool firstCall_ = true;
+  long long calls_ = 0;
+};
+
+// `rounding` alone when TARNWICK_LOCAL_SEARCH=0 is in the environment,
+// otherwise `rounding` improved by local search. Takes ownership.
+LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding);

@@ -1,0 +1,321 @@
+#include "bnb/StableSetLocalSearch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "graph/Graph.h"
+
+namespace {
+
+// Outside vertices drawn per perturbation; the one left out longest is forced
+// in, which steers the search away from the vertices it just tried.
+constexpr int kPerturbationDraws = 4;
+// Iterations between two looks at the clock.
+constexpr long long kClockInterval = 256;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+StableSetLocalSearch::StableSetLocalSearch(const Graph& graph) {
+  const int n = graph.numVertices;
+  std::vector<int> degree(n, 0);
+  auto endpoints = [n](const Edge& e, int& a, int& b) {
+    a = e.vertex1 - 1;
+    b = e.vertex2 - 1;
+    if (a < 0 || a >= n || b < 0 || b >= n) {
+      throw std::invalid_argument("edge (" + std::to_string(e.vertex1) + ", " +
+                                  std::to_string(e.vertex2) + ") names no vertex of 1.." +
+                                  std::to_string(n));
+    }
+    return a != b;
+  };
+  int a = 0;
+  int b = 0;
+  for (const Edge& e : graph.edges) {
+    if (endpoints(e, a, b)) {
+      ++degree[a];
+      ++degree[b];
+    }
+  }
+  offsets_.assign(n + 1, 0);
+  for (int v = 0; v < n; ++v) offsets_[v + 1] = offsets_[v] + degree[v];
+  adjacency_.resize(offsets_[n]);
+  std::vector<int> fill(offsets_.begin(), offsets_.end() - 1);
+  for (const Edge& e : graph.edges) {
+    if (endpoints(e, a, b)) {
+      adjacency_[fill[a]++] = b;
+      adjacency_[fill[b]++] = a;
+    }
+  }
+  // Sorted and without repeats, compacted in place.
+  int write = 0;
+  for (int v = 0; v < n; ++v) {
+    auto first = adjacency_.begin() + offsets_[v];
+    auto last = adjacency_.begin() + offsets_[v + 1];
+    std::sort(first, last);
+    last = std::unique(first, last);
+    offsets_[v] = write;
+    for (auto it = first; it != last; ++it) adjacency_[write++] = *it;
+  }
+  offsets_[n] = write;
+  adjacency_.resize(write);
+}
+
+std::uint64_t StableSetLocalSearch::nextRandom() {
+  // splitmix64: small, fast, and the same on every platform.
+  std::uint64_t z = (randomState_ += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+int StableSetLocalSearch::randomBelow(int bound) {
+  return static_cast<int>(nextRandom() % static_cast<std::uint64_t>(bound));
+}
+
+void StableSetLocalSearch::reset() {
+  const int n = vertexCount();
+  inSolution_.assign(n, 0);
+  tightness_.assign(n, 0);
+  solution_.clear();
+  solutionPosition_.assign(n, -1);
+  free_.resize(n);
+  freePosition_.resize(n);
+  for (int v = 0; v < n; ++v) {
+    free_[v] = v;
+    freePosition_[v] = v;
+  }
+  candidates_.clear();
+  isCandidate_.assign(n, 0);
+  lastChanged_.assign(n, 0);
+  mark_.assign(n, 0);
+  markStamp_ = 0;
+  log_.clear();
+  logging_ = false;
+  iteration_ = 0;
+}
+
+void StableSetLocalSearch::addFree(int v) {
+  freePosition_[v] = static_cast<int>(free_.size());
+  free_.push_back(v);
+}
+
+void StableSetLocalSearch::dropFree(int v) {
+  const int at = freePosition_[v];
+  const int last = free_.back();
+  free_[at] = last;
+  freePosition_[last] = at;
+  free_.pop_back();
+  freePosition_[v] = -1;
+}
+
+void StableSetLocalSearch::insert(int v) {
+  inSolution_[v] = 1;
+  solutionPosition_[v] = static_cast<int>(solution_.size());
+  solution_.push_back(v);
+  dropFree(v);
+  for (const int* u = neighboursBegin(v); u != neighboursEnd(v); ++u) {
+    if (++tightness_[*u] == 1) dropFree(*u);
+  }
+  if (!isCandidate_[v]) {
+    isCandidate_[v] = 1;
+    candidates_.push_back(v);
+  }
+  lastChanged_[v] = iteration_;
+  if (logging_) log_.push_back({v, true});
+}
+
+void StableSetLocalSearch::remove(int v) {
+  inSolution_[v] = 0;
+  const int at = solutionPosition_[v];
+  const int last = solution_.back();
+  solution_[at] = last;
+  solutionPosition_[last] = at;
+  solution_.pop_back();
+  solutionPosition_[v] = -1;
+  for (const int* u = neighboursBegin(v); u != neighboursEnd(v); ++u) {
+    const int t = --tightness_[*u];
+    if (t == 0) {
+      addFree(*u);
+    } else if (t == 1) {
+      markOwnerOfOneTight(*u);
+    }
+  }
+  addFree(v);
+  lastChanged_[v] = iteration_;
+  if (logging_) log_.push_back({v, false});
+}
+
+void StableSetLocalSearch::markOwnerOfOneTight(int u) {
+  for (const int* w = neighboursBegin(u); w != neighboursEnd(u); ++w) {
+    if (inSolution_[*w]) {
+      if (!isCandidate_[*w]) {
+        isCandidate_[*w] = 1;
+        candidates_.push_back(*w);
+      }
+      return;
+    }
+  }
+}
+
+void StableSetLocalSearch::insertAllFree() {
+  while (!free_.empty()) insert(free_[randomBelow(static_cast<int>(free_.size()))]);
+}
+
+bool StableSetLocalSearch::trySwapAround(int x) {
+  std::vector<int> oneTight;
+  for (const int* u = neighboursBegin(x); u != neighboursEnd(x); ++u) {
+    if (tightness_[*u] == 1) oneTight.push_back(*u);
+  }
+  if (oneTight.size() < 2) return false;
+  const int count = static_cast<int>(oneTight.size());
+  const int start = randomBelow(count);
+  for (int i = 0; i < count; ++i) {
+    const int u = oneTight[(start + i) % count];
+    ++markStamp_;
+    for (const int* w = neighboursBegin(u); w != neighboursEnd(u); ++w) mark_[*w] = markStamp_;
+    for (int w : oneTight) {
+      if (w != u && mark_[w] != markStamp_) {
+        remove(x);
+        insert(u);
+        insert(w);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void StableSetLocalSearch::localSearch() {
+  insertAllFree();
+  while (!candidates_.empty()) {
+    const int x = candidates_.back();
+    candidates_.pop_back();
+    isCandidate_[x] = 0;
+    if (inSolution_[x] && trySwapAround(x)) insertAllFree();
+  }
+}
+
+int StableSetLocalSearch::pickOutsideVertex() {
+  const int n = vertexCount();
+  int chosen = -1;
+  for (int draw = 0; draw < kPerturbationDraws; ++draw) {
+    int v = randomBelow(n);
+    // Rejection: a stable set rarely holds most vertices; give up after a few.
+    for (int tries = 0; inSolution_[v] && tries < 8; ++tries) v = randomBelow(n);
+    if (inSolution_[v]) continue;
+    if (chosen < 0 || lastChanged_[v] < lastChanged_[chosen]) chosen = v;
+  }
+  return chosen;
+}
+
+void StableSetLocalSearch::forceIn(int v) {
+  for (const int* u = neighboursBegin(v); u != neighboursEnd(v); ++u) {
+    if (inSolution_[*u]) remove(*u);
+  }
+  insert(v);
+}
+
+void StableSetLocalSearch::perturb() {
+  // Mostly one vertex; now and then (about once per 2|S| iterations) i + 1
+  // with probability 2^-i, those after the first two steps from it, so that
+  // the change stays local.
+  int k = 1;
+  const int size = static_cast<int>(solution_.size());
+  if (size > 0 && randomBelow(2 * size) == 0) {
+    ++k;
+    while (k < size && (nextRandom() & 1)) ++k;
+  }
+  const int first = pickOutsideVertex();
+  if (first < 0) return;
+  forceIn(first);
+  ++markStamp_;
+  mark_[first] = markStamp_;
+  std::vector<int> forced{first};
+  for (int i = 1; i < k; ++i) {
+    const int origin = forced[randomBelow(static_cast<int>(forced.size()))];
+    if (neighboursBegin(origin) == neighboursEnd(origin)) break;
+    const int* aAt = neighboursBegin(origin) +
+                     randomBelow(static_cast<int>(neighboursEnd(origin) - neighboursBegin(origin)));
+    const int a = *aAt;
+    const int degreeA = static_cast<int>(neighboursEnd(a) - neighboursBegin(a));
+    const int b = *(neighboursBegin(a) + randomBelow(degreeA));
+    if (inSolution_[b]) continue;
+    bool clashes = false;
+    for (const int* w = neighboursBegin(b); w != neighboursEnd(b) && !clashes; ++w) {
+      clashes = mark_[*w] == markStamp_;
+    }
+    if (clashes) continue;
+    forceIn(b);
+    mark_[b] = markStamp_;
+    forced.push_back(b);
+  }
+}
+
+void StableSetLocalSearch::undoTo(std::size_t logSize) {
+  logging_ = false;
+  while (log_.size() > logSize) {
+    const Move move = log_.back();
+    log_.pop_back();
+    if (move.inserted) {
+      remove(move.vertex);
+    } else {
+      insert(move.vertex);
+    }
+  }
+  // Back at the local optimum it came from: nothing to look at.
+  for (int x : candidates_) isCandidate_[x] = 0;
+  candidates_.clear();
+}
+
+std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
+                                              const LocalSearchBudget& budget,
+                                              std::uint64_t randomSeed) {
+  const int n = vertexCount();
+  reset();
+  randomState_ = randomSeed;
+  for (int local : seed) {
+    const int v = local - 1;
+    if (v < 0 || v >= n || inSolution_[v]) {
+      throw std::invalid_argument("seed set names vertex " + std::to_string(local) +
+                                  " twice or outside 1.." + std::to_string(n));
+    }
+    if (tightness_[v] != 0) {
+      throw std::invalid_argument("seed set is not stable at vertex " + std::to_string(local));
+    }
+    insert(v);
+  }
+  localSearch();
+  std::vector<int> best = solution_;
+  const auto start = std::chrono::steady_clock::now();
+  for (iteration_ = 1; iteration_ <= budget.iterations; ++iteration_) {
+    if (static_cast<int>(best.size()) == n) break;
+    if (budget.seconds > 0 && iteration_ % kClockInterval == 0 &&
+        secondsSince(start) > budget.seconds) {
+      break;
+    }
+    const int before = static_cast<int>(solution_.size());
+    log_.clear();
+    logging_ = true;
+    perturb();
+    localSearch();
+    logging_ = false;
+    const int after = static_cast<int>(solution_.size());
+    if (after > static_cast<int>(best.size())) best = solution_;
+    if (after < before) {
+      // Worse than the current solution: kept with probability
+      // 1 / (1 + delta * deltaBest), else undone.
+      const long long delta = before - after;
+      const long long deltaBest = static_cast<long long>(best.size()) - after;
+      if (randomBelow(static_cast<int>(1 + delta * deltaBest)) != 0) undoTo(0);
+    }
+  }
+  for (int& v : best) ++v;
+  std::sort(best.begin(), best.end());
+  return best;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Graph;
+
+// How long one search may run: a number of perturbations and, as a safety net
+// on a slow or busy machine, a wall-clock limit (0: none). Only the
+// iteration count makes a run repeatable.
+struct LocalSearchBudget {
+  long long iterations;
+  double seconds;
+};
+
+// Iterated local search for large stable sets (Andrade, Resende and Werneck,
+// "Fast local search for the maximum independent set problem", 2012): the
+// current solution is made maximal and then improved by (1,2)-swaps (one
+// solution vertex out, two of its neighbours in) until none is left; each
+// iteration then forces one or a few outside vertices in, searches again, and
+// keeps or undoes the change by the acceptance rule of the paper. Moves cost
+// O(degree) on adjacency lists; the tightness of every vertex (its neighbours
+// in the solution) is kept up to date.
+class StableSetLocalSearch {
+ public:
+  // Adjacency of `graph` by local number; loops and repeated edges are no
+  // constraint on a stable set and are left out.
+  explicit StableSetLocalSearch(const Graph& graph);
+
+  // A maximal stable set (local numbers, increasing) at least as large as
+  // `seed`, which must be a stable set of the graph; std::invalid_argument
+  // otherwise. The same seed set, budget and random seed give the same set.
+  std::vector<int> search(const std::vector<int>& seed, const LocalSearchBudget& budget,
+                          std::uint64_t randomSeed);
+
+  int vertexCount() const { return static_cast<int>(offsets_.size()) - 1; }
+
+ private:
+  struct Move {
+    int vertex;
+    bool inserted;
+  };
+
+  void reset();
+  void insert(int v);
+  void remove(int v);
+  // The solution neighbour of a 1-tight vertex becomes a candidate for a swap.
+  void markOwnerOfOneTight(int u);
+  void addFree(int v);
+  void dropFree(int v);
+  void insertAllFree();
+  // One improving (1,2)-swap around solution vertex x, if there is one.
+  bool trySwapAround(int x);
+  void localSearch();
+  void perturb();
+  void forceIn(int v);
+  int pickOutsideVertex();
+  void undoTo(std::size_t logSize);
+  std::uint64_t nextRandom();
+  int randomBelow(int bound);
+
+  const int* neighboursBegin(int v) const { return adjacency_.data() + offsets_[v]; }
+  const int* neighboursEnd(int v) const { return adjacency_.data() + offsets_[v + 1]; }
+
+  std::vector<int> offsets_;
+  std::vector<int> adjacency_;
+
+  std::vector<char> inSolution_;
+  std::vector<int> tightness_;
+  std::vector<int> solution_;
+  std::vector<int> solutionPosition_;
+  std::vector<int> free_;
+  std::vector<int> freePosition_;
+  std::vector<int> candidates_;
+  std::vector<char> isCandidate_;
+  std::vector<long long> lastChanged_;
+  std::vector<int> mark_;
+  int markStamp_ = 0;
+  std::vector<Move> log_;
+  bool logging_ = false;
+  long long iteration_ = 0;
+  std::uint64_t randomState_ = 0;
+};
