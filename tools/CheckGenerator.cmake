@@ -20,3 +20,17 @@ file(READ ${DATA}/G_100_015_1.dat bundled)
 if(NOT status EQUAL 0 OR NOT out STREQUAL bundled)
   message(FATAL_ERROR "tarnwick-gen 100 0.15 1 differs from data/G_100_015_1.dat")
 endif()
+
+foreach(args "--coding" "--coding;1dc" "--coding;1dc;8;9" "--coding;4dc;8" "--coding;1dc;12"
+             "--coding;1dc;eight")
+  execute_process(COMMAND ${GEN} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "tarnwick-gen --coding FAMILY N")
+    message(FATAL_ERROR "arguments '${args}': status ${status}, stdout '${out}', stderr '${err}'")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${GEN} --coding 1tc 4 RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "4 1\n2 3 1\n")
+  message(FATAL_ERROR "--coding 1tc 4: status ${status}, '${out}'")
+endif()
