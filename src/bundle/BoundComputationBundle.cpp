@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -11,22 +10,12 @@
 #include "bnb/ProcessState.h"
 #include "bundle/bdl_dgr.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
+#include "graph/Adjacency.h"
 #include "graph/Graph.h"
+#include "sdp/ExactSubgraphModel.h"
 #include "sdp/Oracle_SS.h"
 
 namespace {
-
-// n x n, row-major, symmetric; loops are left out, so the diagonal stays 0.
-std::vector<int> adjacencyOf(const Graph& graph) {
-  const int n = graph.numVertices;
-  std::vector<int> table(static_cast<size_t>(n) * n, 0);
-  for (const Edge& e : graph.edges) {
-    if (e.vertex1 == e.vertex2) continue;
-    table[(e.vertex1 - 1) * n + e.vertex2 - 1] = 1;
-    table[(e.vertex2 - 1) * n + e.vertex1 - 1] = 1;
-  }
-  return table;
-}
 
 // Initial proximity weight, fitted to the problem size and the edge density.
 double initialWeight(int sumB, int n, int numEdges) {
@@ -46,39 +35,13 @@ void BoundComputationBundle::setSubgraphChooser(SubgraphChooser chooser) {
 }
 
 std::vector<std::vector<int>> BoundComputationBundle::drawSubgraphs(int n) {
-  std::random_device device("default");
-  std::mt19937 generator(device());
-  std::vector<std::vector<int>> subgraphs;
-  for (const auto& [k, count] : params.subgraphCounts) {
-    if (k >= n) continue;
-    std::vector<int> perm(n);
-    std::iota(perm.begin(), perm.end(), 1);
-    for (int repetition = 0; repetition < count; ++repetition) {
-      for (int i = 1; i < n; ++i) {
-        std::uniform_int_distribution<int> position(0, i);
-        std::swap(perm[i], perm[position(generator)]);
-      }
-      subgraphs.emplace_back(perm.begin(), perm.begin() + k);
-    }
-  }
-  return subgraphs;
+  return ::drawSubgraphs(n, params.subgraphCounts);
 }
 
 std::vector<std::shared_ptr<conic::Matrix>> BoundComputationBundle::getAllStableSetMatrices(
     std::vector<std::vector<int>>& stableSets, int k) {
   std::vector<std::shared_ptr<conic::Matrix>> matrices;
-  for (const std::vector<int>& set : stableSets) {
-    std::vector<int> rows, cols;
-    std::vector<double> values;
-    for (int a : set) {
-      for (int c : set) {
-        rows.push_back(a - 1);
-        cols.push_back(c - 1);
-        values.push_back(1.0);
-      }
-    }
-    matrices.push_back(conic::Matrix::sparse(k, k, rows, cols, values));
-  }
+  for (const std::vector<int>& set : stableSets) matrices.push_back(stableSetMatrix(set, k));
   return matrices;
 }
 
@@ -102,13 +65,13 @@ std::vector<std::vector<int>> BoundComputationBundle::getMatrixD(
   return D;
 }
 
-void BoundComputationBundle::getbAndyNeeded(int& b, std::vector<int>& yNeeded, int* adjacencyTable,
+void BoundComputationBundle::getbAndyNeeded(int& b, std::vector<int>& yNeeded, int* adjacency,
                                             std::vector<int>& subgraph, int n) {
   b = 0;
   const int k = static_cast<int>(subgraph.size());
   for (int a = 0; a < k; ++a) {
     for (int c = a; c < k; ++c) {
-      if (adjacencyTable[(subgraph[a] - 1) * n + subgraph[c] - 1] == 1) {
+      if (adjacency[(subgraph[a] - 1) * n + subgraph[c] - 1] == 1) {
         yNeeded.push_back(0);
       } else {
         yNeeded.push_back(1);
@@ -141,20 +104,20 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
     branchVar = 0;
     return 0;
   }
-  std::vector<int> adjacencyTable = adjacencyOf(*graph);
+  std::vector<int> adjacency = adjacencyTable(*graph);
   std::vector<std::vector<int>> subgraphList =
       subgraphChooser_ ? subgraphChooser_(graph) : drawSubgraphs(n);
   std::vector<int> tI, bI;
   std::vector<std::vector<int>> yNeeded;
   std::vector<std::vector<std::vector<int>>> DI;
   for (std::vector<int>& subgraph : subgraphList) {
-    std::vector<std::vector<int>> stableSets = getStableSets(subgraph, adjacencyTable.data(), n);
+    std::vector<std::vector<int>> stableSets = getStableSets(subgraph, adjacency.data(), n);
     tI.push_back(static_cast<int>(stableSets.size()));
     const int k = static_cast<int>(subgraph.size());
     std::vector<std::shared_ptr<conic::Matrix>> matrices = getAllStableSetMatrices(stableSets, k);
     int b = 0;
     std::vector<int> flags;
-    getbAndyNeeded(b, flags, adjacencyTable.data(), subgraph, n);
+    getbAndyNeeded(b, flags, adjacency.data(), subgraph, n);
     bI.push_back(b);
     DI.push_back(getMatrixD(b, k, flags, matrices));
     yNeeded.push_back(std::move(flags));

@@ -30,8 +30,8 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
                                            std::vector<std::shared_ptr<conic::Matrix>>& matrices);
   // Marks every position pair of `subgraph` whose vertices are not adjacent
   // (diagonal pairs included) and counts the marks in b.
-  void getbAndyNeeded(int& b, std::vector<int>& yNeeded, int* adjacencyTable,
-                      std::vector<int>& subgraph, int n);
+  void getbAndyNeeded(int& b, std::vector<int>& yNeeded, int* adjacency, std::vector<int>& subgraph,
+                      int n);
   using BoundComputationTheta::setVector;
   // The diagonal of a packed lower triangle (rows 1..n) becomes solutionVector.
   void setVector(std::vector<double> X, int n);

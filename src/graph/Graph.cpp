@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 
+#include "graph/Adjacency.h"
 #include "graph/CombAndPerm.h"
 
 namespace {
@@ -110,11 +111,7 @@ std::vector<int> Graph::getMaximumStableSet() {
   if (n == 0) {
     return result;
   }
-  std::vector<int> table(static_cast<std::size_t>(n) * n, 0);
-  for (const Edge& e : edges) {
-    table[(e.vertex1 - 1) * n + (e.vertex2 - 1)] = 1;
-    table[(e.vertex2 - 1) * n + (e.vertex1 - 1)] = 1;
-  }
+  std::vector<int> table = adjacencyTable(*this);
   adjacency = table.data();
   for (int i = 1; i <= n; ++i) {
     result.push_back(i);

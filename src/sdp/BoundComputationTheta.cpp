@@ -7,15 +7,12 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
-#include "conic/Domain.h"
 #include "conic/Expr.h"
-#include "conic/Matrix.h"
 #include "conic/Model.h"
 #include "graph/Graph.h"
+#include "sdp/ThetaModel.h"
 
-using conic::Domain;
 using conic::Expr;
-using conic::Matrix;
 
 BoundComputationTheta::BoundComputationTheta() : vectorIsSet(false), firstLowerBoundCall(true) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -26,23 +23,8 @@ BoundComputationTheta::~BoundComputationTheta() = default;
 std::shared_ptr<conic::Variable> BoundComputationTheta::stateThetaModel(conic::Model& model,
                                                                         Graph* graph) {
   int n = graph->numVertices;
-  auto X = model.variable(Domain::inPSDCone(n + 1));
-  std::vector<int> diagonal(n);
-  for (int v = 1; v <= n; ++v) diagonal[v - 1] = v;
-  auto C = Matrix::sparse(n + 1, n + 1, diagonal, diagonal, std::vector<double>(n, 1.0));
-  model.objective(conic::ObjectiveSense::Maximize, Expr::dot(C, X));
-  model.constraint(X->index(0, 0), Domain::equalsTo(1.0));
-  for (int v = 1; v <= n; ++v) {
-    auto A = Matrix::sparse(n + 1, n + 1, {0, v, v}, {v, 0, v}, {-0.5, -0.5, 1.0});
-    model.constraint(Expr::dot(A, X), Domain::equalsTo(0.0));
-  }
-  std::vector<Edge> edges = graph->edges;
-  for (const Edge& e : edges) {
-    if (e.vertex1 == e.vertex2) continue;
-    auto B =
-        Matrix::sparse(n + 1, n + 1, {e.vertex1, e.vertex2}, {e.vertex2, e.vertex1}, {0.5, 0.5});
-    model.constraint(Expr::dot(B, X), Domain::equalsTo(0.0));
-  }
+  auto X = stateThetaConstraints(model, n, thetaConstraintMatrices(*graph));
+  model.objective(conic::ObjectiveSense::Maximize, Expr::dot(thetaCostMatrix(n), X));
   return X;
 }
 

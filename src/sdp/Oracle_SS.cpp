@@ -12,6 +12,7 @@
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
+#include "sdp/ThetaModel.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ constexpr double kSmallestContribution = 2.2250738585072014e-308;
 
 void require(bool condition, const std::string& argument, const std::string& what) {
   if (!condition) throw std::invalid_argument(argument + ": " + what);
-}
-
-std::shared_ptr<conic::Matrix> thetaConstraint(int order, std::vector<int> rows,
-                                               std::vector<int> cols, std::vector<double> values) {
-  return conic::Matrix::sparse(order, order, std::move(rows), std::move(cols), std::move(values));
 }
 
 }  // namespace
@@ -61,15 +57,7 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
     }
   }
 
-  for (int v = 1; v <= n; ++v) {
-    constraintMatrices.push_back(thetaConstraint(n + 1, {0, v, v}, {v, 0, v}, {-0.5, -0.5, 1.0}));
-  }
-  // A loop (v, v) says nothing about a stable set; no bound model uses it.
-  for (const Edge& e : edges) {
-    if (e.vertex1 == e.vertex2) continue;
-    constraintMatrices.push_back(
-        thetaConstraint(n + 1, {e.vertex1, e.vertex2}, {e.vertex2, e.vertex1}, {0.5, 0.5}));
-  }
+  constraintMatrices = thetaConstraintMatrices(*graph);
   auto rows = std::make_shared<std::vector<int>>();
   auto cols = std::make_shared<std::vector<int>>();
   for (int r = 1; r <= n; ++r) {
@@ -139,14 +127,10 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   });
 
   conic::Model model;
-  auto X = model.variable(conic::Domain::inPSDCone(n + 1));
+  auto X = stateThetaConstraints(model, n, constraintMatrices);
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
-  model.constraint(X->index(0, 0), conic::Domain::equalsTo(1.0));
-  for (const auto& A : constraintMatrices) {
-    model.constraint(conic::Expr::dot(A, X), conic::Domain::equalsTo(0.0));
-  }
   try {
     model.solve();
   } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "bundle/BoundComputationBundle.h"
+#include "graph/Adjacency.h"
 
 namespace bundletest {
 
@@ -10,12 +11,7 @@ int SubgraphEncoding::sumB() const { return std::accumulate(bI.begin(), bI.end()
 
 SubgraphEncoding encode(Graph& graph, const std::vector<std::vector<int>>& subgraphs) {
   const int n = graph.numVertices;
-  std::vector<int> adjacency(n * n, 0);
-  for (const Edge& e : graph.edges) {
-    if (e.vertex1 == e.vertex2) continue;
-    adjacency[(e.vertex1 - 1) * n + e.vertex2 - 1] = 1;
-    adjacency[(e.vertex2 - 1) * n + e.vertex1 - 1] = 1;
-  }
+  std::vector<int> adjacency = adjacencyTable(graph);
   BoundComputationBundle encoder;
   SubgraphEncoding result;
   result.subgraphs = subgraphs;
