@@ -12,6 +12,7 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
+#include "graph/Components.h"
 
 namespace {
 
@@ -124,8 +125,11 @@ void Subproblem::fix(int v, int value) {
   branchValues.push_back(value);
 }
 
+long long Subproblem::upperBoundComputations = 0;
+
 int Subproblem::computeUpperBound() {
   double bound = upperBound;
+  ++upperBoundComputations;
   const int status = g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm);
   if (status == -1) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
@@ -162,17 +166,62 @@ int Subproblem::computeLowerBound(int* x, int xLength, int incumbent) {
   }
   if (candidate > g_lowerBound) {
     g_lowerBound = candidate;
-    std::fill(x, x + xLength, 0);
-    for (int k : stableSet) {
-      x[k - 1] = 1;
-    }
-    for (int l = 1; l <= n; ++l) {
-      if (s[l - 1] == 1) {
-        x[graph.vertices[l - 1].globalNumber - 1] = 1;
-      }
-    }
+    writeSolution(s, x, xLength);
   }
   return 0;
+}
+
+void Subproblem::offerStableSet(const std::vector<int>& s, int* x, int xLength) {
+  requireSolutionVector(x, xLength);
+  if (static_cast<int>(s.size()) != graph.numVertices) {
+    throw std::invalid_argument("s must have one entry per vertex of the node");
+  }
+  const int candidate = constantTerm + static_cast<int>(std::count(s.begin(), s.end(), 1));
+  if (candidate > g_lowerBound) {
+    g_lowerBound = candidate;
+    writeSolution(s, x, xLength);
+  }
+}
+
+void Subproblem::writeSolution(const std::vector<int>& s, int* x, int xLength) const {
+  std::fill(x, x + xLength, 0);
+  for (int k : stableSet) {
+    x[k - 1] = 1;
+  }
+  for (int l = 1; l <= graph.numVertices; ++l) {
+    if (s[l - 1] == 1) {
+      x[globalNumberOf(l) - 1] = 1;
+    }
+  }
+}
+
+void Subproblem::restrictTo(const std::vector<int>& taken, const std::vector<int>& kept) {
+  // 0: deleted, 1: kept, 2: taken.
+  std::vector<int> role(graph.numVertices + 1, 0);
+  for (int v : kept) {
+    requireVertex(graph, v, "kept");
+    role[v] = 1;
+  }
+  for (int v : taken) {
+    requireVertex(graph, v, "taken");
+    if (role[v] != 0) {
+      throw std::invalid_argument("taken and kept share vertex " + std::to_string(v));
+    }
+    role[v] = 2;
+  }
+  for (const Edge& e : graph.edges) {
+    const int a = role[e.vertex1];
+    const int b = role[e.vertex2];
+    if (e.vertex1 != e.vertex2 && a != 0 && b != 0 && (a == 2 || b == 2)) {
+      throw std::invalid_argument("taken vertex " + std::to_string(a == 2 ? e.vertex1 : e.vertex2) +
+                                  " has a neighbour that is taken or kept");
+    }
+  }
+  for (int v : taken) {
+    stableSet.insert(globalNumberOf(v));
+  }
+  constantTerm += static_cast<int>(taken.size());
+  graph = inducedSubgraph(graph, kept);
 }
 
 void Subproblem::requireSolutionVector(const int* x, int xLength) const {

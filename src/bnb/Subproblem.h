@@ -30,6 +30,15 @@ class Subproblem {
   // elsewhere, as a worker hears it from the master); a better one becomes
   // g_lowerBound, its indicator (by global number) x[0..xLength).
   int computeLowerBound(int* x, int xLength, int incumbent = 0);
+  // Records the stable set of the node's graph given by the 0/1 indicator
+  // `s` (by local number) together with `stableSet` as the process's best
+  // when it is larger than g_lowerBound: x (by global number) is rewritten.
+  void offerStableSet(const std::vector<int>& s, int* x, int xLength);
+  // Fixes the local numbers `taken` to 1 and keeps only `kept`: the graph
+  // becomes the subgraph induced by `kept` (increasing). The other vertices
+  // are deleted. `taken` must be stable and have no neighbour in `kept`,
+  // so that the node's invariants hold.
+  void restrictTo(const std::vector<int>& taken, const std::vector<int>& kept);
 
   void printInfo1(int nodeNumber);
   void printInfo2();
@@ -45,10 +54,15 @@ class Subproblem {
   std::vector<int> branchVertices;
   std::vector<int> branchValues;
 
+  // Calls of g_ubndComp by computeUpperBound in this process, never reset.
+  static long long upperBoundComputations;
+
  private:
   // Fixes local vertex v to value and records the decision in the history.
   void fix(int v, int value);
   void requireSolutionVector(const int* x, int xLength) const;
+  // x = the indicator of stableSet and of the local numbers l with s[l - 1] = 1.
+  void writeSolution(const std::vector<int>& s, int* x, int xLength) const;
   int globalNumberOf(int localNumber) const;
   void printEdges() const;
   void printVertices() const;

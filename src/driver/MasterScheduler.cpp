@@ -25,6 +25,20 @@ namespace {
 constexpr double kStopGraceSeconds = 0.8;
 
 bool always() { return true; }
+
+// The local number of a vertex of largest degree (the first of them); 0 for
+// a graph without edges, which is not worth splitting.
+int largestDegreeVertex(const Graph& graph) {
+  std::vector<int> degree(graph.numVertices + 1, 0);
+  for (const Edge& e : graph.edges) {
+    if (e.vertex1 != e.vertex2) {
+      ++degree[e.vertex1];
+      ++degree[e.vertex2];
+    }
+  }
+  const auto largest = std::max_element(degree.begin(), degree.end());
+  return *largest > 0 ? static_cast<int>(largest - degree.begin()) : 0;
+}
 bool noStopSignal() { return stopSignal() == 0; }
 
 }  // namespace
@@ -50,7 +64,11 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       prunedCount_(0),
       maxWorkers_(0),
       limitBound_(kNoBound),
-      progress_(std::cerr, progressWantedByEnvironment()) {
+      progress_(std::cerr, progressWantedByEnvironment()),
+      rules_(nodeRulesFromEnvironment()),
+      heldANode_(processCount, false),
+      workersServed_(0),
+      allWorkersBusySeconds_(std::numeric_limits<double>::quiet_NaN()) {
   busy_[0] = 1;
 }
 
@@ -92,6 +110,9 @@ bool MasterScheduler::dispatchPass() {
   if (queue_.empty() && idleCount_ == processCount_ - 1) {
     return true;
   }
+  if (rules_.rampUp && workersServed_ < processCount_ - 1) {
+    rampUp();
+  }
   const int k = std::min(static_cast<int>(queue_.size()), idleCount_);
   for (int i = 0; i < k; ++i) {
     workingNode_ = queue_.takeBack();
@@ -103,6 +124,19 @@ bool MasterScheduler::dispatchPass() {
   }
   maxWorkers_ = std::max(maxWorkers_, activeCount_);
   return false;
+}
+
+void MasterScheduler::rampUp() {
+  while (!queue_.empty() && static_cast<int>(queue_.size()) < idleCount_) {
+    const Subproblem& front = queue_.front();
+    const int v = largestDegreeVertex(front.graph);
+    if (v == 0 || !worthDispatching(front.upperBound, g_lowerBound)) {
+      return;
+    }
+    Subproblem node = queue_.takeFront();
+    node.branchVar = v;
+    nodeCount_ += queue_.branch(node);
+  }
 }
 
 MasterScheduler::Phase MasterScheduler::receivePhase() {
@@ -239,6 +273,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.totals = countersOfThisProcess();
   result.totals += workerFigures;
   result.workersReported = workersReported;
+  result.allWorkersBusySeconds = allWorkersBusySeconds_;
   return result;
 }
 
@@ -289,6 +324,12 @@ bool MasterScheduler::awaitReply(const std::function<bool()>& keepWaiting) {
 int MasterScheduler::findFreeWorker() const { return ::findFreeWorker(busy_, processCount_); }
 
 void MasterScheduler::occupy(int worker, double upperBound) {
+  if (!heldANode_[worker]) {
+    heldANode_[worker] = true;
+    if (++workersServed_ == processCount_ - 1) {
+      allWorkersBusySeconds_ = progressSeconds();
+    }
+  }
   busy_[worker] = 1;
   heldBound_[worker] = upperBound;
   --idleCount_;

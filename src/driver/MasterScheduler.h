@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
 #include "driver/NodeQueue.h"
@@ -44,6 +45,10 @@ class MasterScheduler {
   // Returns true when the search is over: the queue is empty and every
   // worker idle.
   bool dispatchPass();
+  // Until every worker has held a node: splits the node at the front of the
+  // queue, without a bound, on its vertex of largest degree while fewer nodes
+  // are queued than workers are idle. The children carry the parent's bound.
+  void rampUp();
   Phase receivePhase();
   void handleBetterSet(int worker);
   // Receives a branched reply and returns the rebuilt node.
@@ -98,6 +103,12 @@ class MasterScheduler {
   double limitBound_;
   Subproblem workingNode_;
   ProgressTable progress_;
+  NodeRules rules_;
+  // Which workers have held a node, how many, and when the last of them
+  // first got one (progress-table seconds; not a number until then).
+  std::vector<bool> heldANode_;
+  int workersServed_;
+  double allWorkersBusySeconds_;
 };
 
 // Lowest rank w in 1..processCount-1 with busy[w] == 0; 0 when there is none.

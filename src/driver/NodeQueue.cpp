@@ -18,6 +18,19 @@ Subproblem NodeQueue::takeBack() {
   return node;
 }
 
+const Subproblem& NodeQueue::front() const {
+  if (nodes_.empty()) {
+    throw std::invalid_argument("front: the queue is empty");
+  }
+  return nodes_.front();
+}
+
+Subproblem NodeQueue::takeFront() {
+  Subproblem node = front();
+  nodes_.pop_front();
+  return node;
+}
+
 int NodeQueue::branch(Subproblem& node) {
   const int v = node.branchVar;
   if (v < 1 || v > node.graph.numVertices) {

@@ -19,6 +19,9 @@ class NodeQueue {
   void pushBack(const Subproblem& node);
   // Removes and returns the node at the back. The queue must not be empty.
   Subproblem takeBack();
+  // The node at the front, and the same removed; the queue must not be empty.
+  const Subproblem& front() const;
+  Subproblem takeFront();
 
   // Queues both children of `node` on its branching vertex and returns the
   // number of nodes created. Design decision: a node whose branching vertex

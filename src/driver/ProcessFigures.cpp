@@ -1,6 +1,7 @@
 #include "driver/ProcessFigures.h"
 
 #include "bnb/ProcessState.h"
+#include "bnb/Subproblem.h"
 
 ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   upperBoundSeconds += other.upperBoundSeconds;
@@ -9,6 +10,8 @@ ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   evaluatedVertices += other.evaluatedVertices;
   boundComputationsFailed += other.boundComputationsFailed;
   solutionsNearOptimal += other.solutionsNearOptimal;
+  upperBoundComputations += other.upperBoundComputations;
+  prunedByCliqueCover += other.prunedByCliqueCover;
   return *this;
 }
 
@@ -18,7 +21,9 @@ ProcessFigures::Wire ProcessFigures::toWire() const {
           static_cast<double>(nodesEvaluated),
           static_cast<double>(evaluatedVertices),
           static_cast<double>(boundComputationsFailed),
-          static_cast<double>(solutionsNearOptimal)};
+          static_cast<double>(solutionsNearOptimal),
+          static_cast<double>(upperBoundComputations),
+          static_cast<double>(prunedByCliqueCover)};
 }
 
 ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
@@ -29,6 +34,8 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
   figures.evaluatedVertices = static_cast<long long>(wire[3]);
   figures.boundComputationsFailed = static_cast<long long>(wire[4]);
   figures.solutionsNearOptimal = static_cast<long long>(wire[5]);
+  figures.upperBoundComputations = static_cast<long long>(wire[6]);
+  figures.prunedByCliqueCover = static_cast<long long>(wire[7]);
   return figures;
 }
 
@@ -36,5 +43,6 @@ ProcessFigures countersOfThisProcess() {
   ProcessFigures figures;
   figures.boundComputationsFailed = counterBoundComputationFailed;
   figures.solutionsNearOptimal = counterMosekSolutionNearOptimal;
+  figures.upperBoundComputations = Subproblem::upperBoundComputations;
   return figures;
 }

@@ -115,6 +115,9 @@ std::string profileJson(const RunResult& result) {
       .add("nodes_per_second", number(ratio(evaluated, result.wallSeconds)))
       .add("mean_node_vertices",
            number(ratio(static_cast<double>(totals.evaluatedVertices), evaluated)))
+      .add("upper_bound_computations", number(totals.upperBoundComputations))
+      .add("pruned_by_clique_cover", number(totals.prunedByCliqueCover))
+      .add("all_workers_busy_seconds", number(result.allWorkersBusySeconds))
       .close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct RunResult {
   // Summed over the master and every worker whose figures arrived.
   ProcessFigures totals;
   int workersReported = 0;
+  // Seconds from the start until every worker had held a node once; not a
+  // number (null in the file) when that never happened.
+  double allWorkersBusySeconds = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The vertex numbers i with x[i - 1] != 0, increasing.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
 #include "driver/ProcessFigures.h"
@@ -18,11 +19,16 @@ class WorkerLoop {
  private:
   // Bounds one node and sends the master its replies.
   void evaluate(int lb, NodeDescription& node);
+  // Applies the rules that are on before the bounds (reductions, small
+  // components solved, clique-cover bound); true when the clique-cover bound
+  // shows that the node cannot beat lb.
+  bool prepare(int lb);
   // Computes the node's bounds (the lower one against the master's lb) and
   // counts the time they take.
   void bound(int lb);
 
   int rank_;
+  NodeRules rules_;
   Instance instance_;
   std::vector<int> x_;
   Subproblem workingNode_;

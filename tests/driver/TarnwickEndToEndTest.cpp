@@ -18,8 +18,24 @@ using solver::readFile;
 
 const std::string kSeparator(68, '=');
 
-solver::Run solve(const Graph& graph, int processes, const std::vector<std::string>& extra = {}) {
-  return solver::solve(TARNWICK_PROGRAM, graph, processes, extra);
+solver::Run solve(const Graph& graph, int processes, const std::vector<std::string>& extra = {},
+                  const std::vector<std::string>& environment = {}) {
+  return solver::solve(TARNWICK_PROGRAM, graph, processes, extra, environment);
+}
+
+const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
+                                             "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP"};
+
+// A setting of the node rules: the empty name is all on, "all" all off,
+// otherwise the one rule named is off.
+std::vector<std::string> environmentOf(const std::string& off) {
+  std::vector<std::string> environment;
+  for (const std::string& rule : kNodeRules) {
+    if (off == "all" || off == rule) {
+      environment.push_back(rule + "=0");
+    }
+  }
+  return environment;
 }
 
 std::string withoutTotalTime(const std::string& report) {
@@ -72,7 +88,8 @@ TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
   // branch); theta is 2, so the root goes to a worker once and comes back
   // pruned. Which of the two sets is reported depends on the draw.
   const Graph graph = fixtures::makeGraph(4, {{1, 2}, {2, 3}, {3, 4}, {1, 4}});
-  const solver::Run run = solve(graph, 3);
+  // The node rules off: the root must reach a worker as the reports say.
+  const solver::Run run = solve(graph, 3, {}, environmentOf("all"));
   ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
   const bool oddSet = run.result.out.find("(1, 0, 1, 0)") != std::string::npos;
   const std::string vector = oddSet ? "(1, 0, 1, 0)" : "(0, 1, 0, 1)";
@@ -223,5 +240,45 @@ TEST(TarnwickEndToEnd, HelpAndVersionAnswerOnceAndEveryRankEndsWithStatusZero) {
     EXPECT_TRUE(result.leftBehind.empty());
   }
 }
+
+// Two disjoint 67-cycles (alpha 33 each): no reduction applies to a cycle and
+// each is too large for the exact search of small components, so the root
+// is bounded one component at a time.
+Graph twoCycles() {
+  std::vector<Edge> edges = fixtures::cycleEdges(67);
+  for (const Edge& e : fixtures::cycleEdges(67)) {
+    edges.push_back({e.vertex1 + 67, e.vertex2 + 67});
+  }
+  return fixtures::makeGraph(134, edges);
+}
+
+class NodeRuleSettings : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
+  const std::vector<std::string> environment = environmentOf(GetParam());
+  expectOptimal(solver::solve(TARNWICK_PROGRAM, fixtures::petersen(), 3, {}, environment),
+                fixtures::petersen(), 4);
+  const Graph random = fixtures::randomGraph(30, 0.15, 4);
+  expectOptimal(solver::solve(TARNWICK_PROGRAM, random, 4, {}, environment), random,
+                fixtures::stabilityNumber(random));
+  const Graph split = twoCycles();
+  // One worker: the root is not split early, so it reaches a worker whole.
+  const solver::Run run = solver::solve(TARNWICK_PROGRAM, split, 2, {}, environment);
+  expectOptimal(run, split, 66);
+  const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+  const auto count = [&json](const std::string& key) { return std::stod(json.at(key)); };
+  // Without the rules every evaluated node costs one upper-bound
+  // computation; with components on, the root costs one per cycle.
+  if (GetParam() == "all") {
+    EXPECT_EQ(count("profile.upper_bound_computations"), count("profile.nodes_evaluated"));
+    EXPECT_EQ(count("profile.pruned_by_clique_cover"), 0);
+  } else if (GetParam() != "TARNWICK_COMPONENTS") {
+    EXPECT_GT(count("profile.upper_bound_computations"), count("profile.nodes_evaluated"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
+                         ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
+                                           "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP", "all"));
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "bnb/NodeReduction.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "graph/CliqueCover.h"
+#include "graph/Components.h"
+#include "graph/Reductions.h"
+#include "graph/SmallStableSet.h"
+
+namespace {
+
+// Search nodes one small component may take (a few milliseconds at most);
+// a component that needs more is left to the bounds.
+constexpr long kSmallComponentBudget = 50000;
+
+}  // namespace
+
+int reduceNode(Subproblem& node) {
+  const int before = node.graph.numVertices;
+  const ReducedVertices reduced = reduceGraph(node.graph);
+  if (static_cast<int>(reduced.kept.size()) == before) {
+    return 0;
+  }
+  node.restrictTo(reduced.taken, reduced.kept);
+  return before - node.graph.numVertices;
+}
+
+int solveSmallComponents(Subproblem& node) {
+  const int before = node.graph.numVertices;
+  std::vector<int> taken;
+  std::vector<int> kept;
+  for (const std::vector<int>& component : connectedComponents(node.graph)) {
+    std::optional<std::vector<int>> best;
+    if (static_cast<int>(component.size()) <= kSmallStableSetVertices) {
+      best = smallMaximumStableSet(inducedSubgraph(node.graph, component), kSmallComponentBudget);
+    }
+    if (best) {
+      for (int l : *best) {
+        taken.push_back(component[l - 1]);
+      }
+    } else {
+      kept.insert(kept.end(), component.begin(), component.end());
+    }
+  }
+  if (static_cast<int>(kept.size()) == before) {
+    return 0;
+  }
+  std::sort(taken.begin(), taken.end());
+  std::sort(kept.begin(), kept.end());
+  node.restrictTo(taken, kept);
+  return before - node.graph.numVertices;
+}
+
+int cliqueCoverBound(const Subproblem& node) {
+  return node.constantTerm + static_cast<int>(greedyCliqueCover(node.graph).size());
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "bnb/BoundComputationTrivial.h"
+#include "bnb/ComponentBounds.h"
+#include "bnb/NodeReduction.h"
+#include "bnb/Params.h"
+#include "bnb/ProcessState.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+// The node's invariants: constantTerm counts stableSet, whose vertices are
+// stable in the input graph and have no neighbour left in the node's graph.
+void expectValidNode(const Graph& input, const Subproblem& node) {
+  ASSERT_EQ(node.constantTerm, static_cast<int>(node.stableSet.size()));
+  std::vector<int> fixedAndLeft(node.stableSet.begin(), node.stableSet.end());
+  EXPECT_TRUE(fixtures::isStableSetOf(input, fixedAndLeft));
+  for (const Vertex& v : node.graph.vertices) {
+    EXPECT_EQ(node.stableSet.count(v.globalNumber), 0U) << v.globalNumber;
+    fixedAndLeft.push_back(v.globalNumber);
+  }
+  for (const Edge& e : input.edges) {
+    const bool fixedEnd = node.stableSet.count(e.vertex1) + node.stableSet.count(e.vertex2) > 0;
+    const bool bothPresent = std::count(fixedAndLeft.begin(), fixedAndLeft.end(), e.vertex1) +
+                                 std::count(fixedAndLeft.begin(), fixedAndLeft.end(), e.vertex2) ==
+                             2;
+    EXPECT_FALSE(fixedEnd && bothPresent) << e.vertex1 << "-" << e.vertex2;
+  }
+}
+
+int bestReachable(const Subproblem& node) {
+  return node.constantTerm + fixtures::stabilityNumber(node.graph);
+}
+
+TEST(NodeReduction, KeepsTheBestStableSetOfTheSubtreeOnRandomNodes) {
+  for (const double p : {0.06, 0.12, 0.25}) {
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+      SCOPED_TRACE("p " + std::to_string(p) + " seed " + std::to_string(seed));
+      Graph input = fixtures::randomGraph(36, p, seed);
+      Subproblem root(input);
+      Subproblem node(root, 1, 1);
+      const int best = bestReachable(node);
+      const int before = node.graph.numVertices;
+      const int reduced = reduceNode(node);
+      expectValidNode(input, node);
+      EXPECT_EQ(bestReachable(node), best);
+      const int solved = solveSmallComponents(node);
+      expectValidNode(input, node);
+      EXPECT_EQ(bestReachable(node), best);
+      EXPECT_EQ(node.graph.numVertices, before - reduced - solved);
+      // Every component fits the exact search here, so the node is solved.
+      EXPECT_EQ(node.graph.numVertices, 0);
+      EXPECT_EQ(node.constantTerm, best);
+      EXPECT_EQ(cliqueCoverBound(node), best);
+    }
+  }
+}
+
+TEST(NodeReduction, CliqueCoverBoundAddsTheConstantTerm) {
+  Graph input = fixtures::makeGraph(6, fixtures::cycleEdges(6));
+  Subproblem root(input);
+  Subproblem node(root, 1, 1);  // P3 on 3, 4, 5 is left
+  EXPECT_EQ(cliqueCoverBound(node), 1 + 2);
+}
+
+TEST(NodeReduction, RestrictingRefusesATakenVertexWithANeighbourLeft) {
+  Graph input = fixtures::path(4);
+  Subproblem node(input);
+  EXPECT_THROW(node.restrictTo({1}, {2, 3, 4}), std::invalid_argument);
+  EXPECT_THROW(node.restrictTo({1, 2}, {4}), std::invalid_argument);
+  EXPECT_THROW(node.restrictTo({1}, {1, 3}), std::invalid_argument);
+  node.restrictTo({1, 4}, {});
+  EXPECT_EQ(node.constantTerm, 2);
+  EXPECT_EQ(node.stableSet, (std::set<int>{1, 4}));
+  EXPECT_EQ(node.graph.numVertices, 0);
+}
+
+class ComponentBoundsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    read_params();
+    g_ubndComp = &trivial;
+    g_lbndComp = &trivial;
+    g_lowerBound = 0;
+  }
+  void TearDown() override {
+    g_ubndComp = nullptr;
+    g_lbndComp = nullptr;
+  }
+  BoundComputationTrivial trivial;
+};
+
+TEST_F(ComponentBoundsTest, SumsTheComponentBoundsAndBranchesWhereTheGapIsLargest) {
+  // K3 on 1..3 (bound 3, stable set 1: gap 2) and C5 on 4..8 (bound 5,
+  // stable set 2: gap 3), with vertex 9 fixed to 1 beside them.
+  std::vector<Edge> edges = fixtures::completeEdges(3);
+  for (const Edge& e : fixtures::cycleEdges(5)) {
+    edges.push_back({e.vertex1 + 3, e.vertex2 + 3});
+  }
+  Graph input = fixtures::makeGraph(9, edges);
+  Subproblem root(input);
+  Subproblem node(root, 9, 1);
+  std::vector<int> x(9, 0);
+  ASSERT_TRUE(boundByComponents(node, x.data(), 9));
+  EXPECT_DOUBLE_EQ(node.upperBound, 1 + 3 + 5);
+  EXPECT_GE(node.branchVar, 4);
+  EXPECT_LE(node.branchVar, 8);
+  EXPECT_EQ(g_lowerBound, 1 + 1 + 2);
+  std::vector<int> set;
+  for (int v = 1; v <= 9; ++v) {
+    if (x[v - 1] == 1) {
+      set.push_back(v);
+    }
+  }
+  EXPECT_EQ(static_cast<int>(set.size()), g_lowerBound);
+  EXPECT_TRUE(fixtures::isStableSetOf(input, set));
+
+  Graph cycle = fixtures::cycle(5);
+  Subproblem connected(cycle);
+  EXPECT_FALSE(boundByComponents(connected, x.data(), 9));
+  EXPECT_DOUBLE_EQ(connected.upperBound, 5.0);
+}
+
+}  // namespace

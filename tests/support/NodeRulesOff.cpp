@@ -1,0 +1,22 @@
+// Linked into the test programs about the run-time machinery (time checks,
+// stops, faults, the result file). They need runs that branch on small
+// graphs, which the combinatorial node rules would solve at once, so every
+// solver they start runs the node as specified: the rules are switched off
+// in the environment the started jobs inherit, before any test runs.
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+struct NodeRulesOff {
+  NodeRulesOff() {
+    for (const char* name :
+         {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP"}) {
+      setenv(name, "0", 1);
+    }
+  }
+};
+
+const NodeRulesOff kNodeRulesOff;
+
+}  // namespace
