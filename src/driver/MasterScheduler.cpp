@@ -64,6 +64,7 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       prunedCount_(0),
       maxWorkers_(0),
       limitBound_(kNoBound),
+      temporaryFileCounter_(1),
       progress_(std::cerr, progressWantedByEnvironment()),
       rules_(nodeRulesFromEnvironment()),
       heldANode_(processCount, false),
@@ -188,12 +189,12 @@ Subproblem MasterScheduler::receiveBranchedNode(int worker, int& branchVar) {
 bool MasterScheduler::timeChecks() {
   if (elapsed() > FIVE_MINUTES) {
     outputFile_after_start(argv_, 1, instance_.n, instance_.m, x_.data(), g_lowerBound,
-                           queue_.bound(g_lowerBound));
+                           queue_.bound(g_lowerBound), temporaryFileCounter_);
     FIVE_MINUTES = std::numeric_limits<int>::max();  // never again
   }
   if (elapsed() > HOUR) {
     outputFile_after_start(argv_, 0, instance_.n, instance_.m, x_.data(), g_lowerBound,
-                           queue_.bound(g_lowerBound));
+                           queue_.bound(g_lowerBound), temporaryFileCounter_);
     HOUR += kHour;
   }
   return elapsed() > kTimeLimitSeconds;

@@ -101,6 +101,8 @@ class MasterScheduler {
   int prunedCount_;
   int maxWorkers_;
   double limitBound_;
+  // Number of the next temporary-solution file.
+  int temporaryFileCounter_;
   Subproblem workingNode_;
   ProgressTable progress_;
   NodeRules rules_;

@@ -13,8 +13,6 @@ namespace {
 const char* const kSeparator =
     "====================================================================";
 
-int temporaryFileCounter = 1;
-
 void writeVector(std::ostream& out, int n, const int* x) {
   out << "(";
   for (int i = 0; i < n; ++i) {
@@ -131,8 +129,8 @@ void outputFile_approx(char** argv, int n, const int* x, int value, double bestU
   writeSeparator(out);
 }
 
-void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value,
-                            double u) {
+void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u,
+                            int& temporaryFileCounter) {
   if (kind == 1) {
     std::ofstream out = openOutput(argv, "_start_info.txt");
     if (out) {

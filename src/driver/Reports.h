@@ -21,9 +21,11 @@ void outputFile_approx(char** argv, int n, const int* x, int value, double bestU
                        int queuedNodes);
 
 // kind 1: file prefix + "_start_info.txt"; kind 0: the next temporary-solution
-// file prefix + "_solve_temp_" + k + ".txt", with k counting such files from 1
-// over the whole run; any other kind writes nothing.
-void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u);
+// file prefix + "_solve_temp_" + k + ".txt", with k = temporaryFileCounter,
+// which then goes up by 1; any other kind writes nothing. The caller keeps the
+// counter for the whole run, starting at 1.
+void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u,
+                            int& temporaryFileCounter);
 
 // File prefix + "_solve_interrupted.txt": the temporary-solution block of a
 // run stopped by a signal, with u the best bound over every open node. Written

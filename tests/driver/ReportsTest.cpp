@@ -93,15 +93,17 @@ TEST(Reports, StartInformationThenNumberedTemporaryFiles) {
       "TEMPORARY SOLUTION\nvalue: 10\nstable set: (1, 3, 5, 7, 9, 11, 13, 15, 17, 19)\n"
       "best upper bound: 11\nrelative gap: 0.0952381\n";
 
-  outputFile_after_start(args.argv(), 1, 20, 38, x.data(), 10, 11.0);
-  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0);
-  outputFile_after_start(args.argv(), 7, 20, 38, x.data(), 10, 11.0);
-  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0);
+  int counter = 1;
+  outputFile_after_start(args.argv(), 1, 20, 38, x.data(), 10, 11.0, counter);
+  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0, counter);
+  outputFile_after_start(args.argv(), 7, 20, 38, x.data(), 10, 11.0, counter);
+  outputFile_after_start(args.argv(), 0, 20, 38, x.data(), 10, 11.0, counter);
 
   EXPECT_EQ(readFile(args.prefix + "_start_info.txt"), "20\n38\n0.2\n\n" + block);
   EXPECT_EQ(readFile(args.prefix + "_solve_temp_1.txt"), block);
   EXPECT_EQ(readFile(args.prefix + "_solve_temp_2.txt"), block);
   // The start-information file and the ignored kind do not move the counter.
+  EXPECT_EQ(counter, 3);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
     (void)entry;
@@ -112,7 +114,8 @@ TEST(Reports, StartInformationThenNumberedTemporaryFiles) {
 
 TEST(Reports, GapWithoutAnyQueuedBoundIsCloseToTwo) {
   Arguments args(fixtures::freshOutputPrefix());
-  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 2147483647.0);
+  int counter = 1;
+  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 2147483647.0, counter);
   const std::string contents = readFile(args.prefix + "_start_info.txt");
   EXPECT_NE(contents.find("best upper bound: 2.14748e+09\nrelative gap: 2\n"), std::string::npos)
       << contents;
@@ -124,7 +127,8 @@ TEST(Reports, UnwritableFilesAreSkippedSilently) {
   testing::internal::CaptureStderr();
   outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1);
   outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1);
-  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0);
+  int counter = 1;
+  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0, counter);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(args.prefix).parent_path()));
