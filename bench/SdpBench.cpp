@@ -23,7 +23,6 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
-#include "bundle/bdl_dgr.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
 #include "graph/Graph.h"
@@ -98,7 +97,7 @@ Line bundleBound(Graph& graph) {
   auto start = std::chrono::steady_clock::now();
   const int result = bundle.getUpperBound(&graph, bound, branchVar, 0);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const BundleRunStats& stats = bdl_dgr::lastRunStats();
+  const BundleRunStats& stats = bundle.lastRunStats();
   std::cerr << "oracle " << stats.oracleSeconds << " s in " << stats.oracleCalls
             << " calls, master " << stats.masterSeconds << " s in " << stats.iterations << " calls"
             << std::endl;

@@ -34,6 +34,8 @@ void BoundComputationBundle::setSubgraphChooser(SubgraphChooser chooser) {
   subgraphChooser_ = std::move(chooser);
 }
 
+const BundleRunStats& BoundComputationBundle::lastRunStats() const { return lastRunStats_; }
+
 std::vector<std::vector<int>> BoundComputationBundle::drawSubgraphs(int n) {
   return ::drawSubgraphs(n, params.subgraphCounts);
 }
@@ -92,6 +94,7 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
 
 int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
                                           int constantTerm) {
+  lastRunStats_ = BundleRunStats{};
   const int thetaStatus =
       BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm);
   if (thetaStatus != -1 &&
@@ -137,7 +140,7 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   std::vector<double> finalCenter, centerSubgradient, aggregatePrimal;
   if (bdl_dgr::bundle_for_exact_subgraph_constraints(
           oracle, master, startPoint, u, "SS", static_cast<double>(g_lowerBound - constantTerm),
-          bound, finalCenter, centerSubgradient, aggregatePrimal) == -1) {
+          bound, finalCenter, centerSubgradient, aggregatePrimal, lastRunStats_) == -1) {
     return -1;
   }
   setVector(aggregatePrimal, n);

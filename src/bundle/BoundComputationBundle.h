@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bundle/BundleRunStats.h"
 #include "conic/Matrix.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 
@@ -38,10 +39,15 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
 
   void setSubgraphChooser(SubgraphChooser chooser);
 
+  // What the bundle iteration of the last getUpperBound did; empty when that
+  // call did not run it (theta pruned the node, or there was no subgraph).
+  const BundleRunStats& lastRunStats() const;
+
  private:
   // Subgraphs of params.subgraphCounts, drawn by shuffles of a Mersenne
   // Twister seeded from the random device.
   static std::vector<std::vector<int>> drawSubgraphs(int n);
 
   SubgraphChooser subgraphChooser_;
+  BundleRunStats lastRunStats_;
 };

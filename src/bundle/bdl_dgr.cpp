@@ -14,8 +14,6 @@
 
 namespace {
 
-BundleRunStats lastRun;
-
 using Vec = std::vector<double>;
 
 double dot(const Vec& a, const Vec& b) {
@@ -43,12 +41,12 @@ struct Evaluation {
   double value() const { return sdpValue + stableSetValue; }
 };
 
-int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result) {
+int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result, BundleRunStats& stats) {
   const auto start = std::chrono::steady_clock::now();
   const int status =
       oracle.oracle(y, result.stableSetValue, result.sdpValue, result.subgradient, result.primal);
-  lastRun.oracleSeconds += secondsSince(start);
-  ++lastRun.oracleCalls;
+  stats.oracleSeconds += secondsSince(start);
+  ++stats.oracleCalls;
   return status;
 }
 
@@ -99,13 +97,12 @@ bdl_dgr::bdl_dgr() = default;
 
 bdl_dgr::~bdl_dgr() = default;
 
-const BundleRunStats& bdl_dgr::lastRunStats() { return lastRun; }
-
 int bdl_dgr::bundle_for_exact_subgraph_constraints(
     Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint, double u,
     std::string problemType, double lowerBound, double& bound, std::vector<double>& finalCenter,
-    std::vector<double>& centerSubgradient, std::vector<double>& aggregatePrimal) {
-  lastRun = BundleRunStats{};
+    std::vector<double>& centerSubgradient, std::vector<double>& aggregatePrimal,
+    BundleRunStats& stats) {
+  stats = BundleRunStats{};
   if (problemType == "MC") {
     writeErrorLine("MC not implemented");
     return -1;
@@ -118,7 +115,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
   const int maxIterations = params.bundleMaxIterations;
 
   Evaluation start;
-  if (evaluate(oracle, startPoint, start) == -1) return -1;
+  if (evaluate(oracle, startPoint, start, stats) == -1) return -1;
   Vec center = startPoint;
   Vec centerGradient = start.subgradient;
   double fC = start.value();
@@ -143,12 +140,12 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     const auto masterStart = std::chrono::steady_clock::now();
     const int masterStatus =
         master.get_new_trial_point(center, G, V, 1.0 / weight.u, trial, alpha, solveSeconds);
-    lastRun.masterSeconds += secondsSince(masterStart);
+    stats.masterSeconds += secondsSince(masterStart);
     if (masterStatus == -1) return -1;
-    ++lastRun.iterations;
+    ++stats.iterations;
 
     Evaluation next;
-    if (evaluate(oracle, trial, next) == -1) return -1;
+    if (evaluate(oracle, trial, next, stats) == -1) return -1;
     double hModel = -std::numeric_limits<double>::infinity();
     for (const bundleElement& element : bundle) hModel = std::max(hModel, cutValue(element, trial));
     const double v = fC - (next.stableSetValue + hModel);
@@ -187,7 +184,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     }
     record.bundleOrigins = origins;
     record.centerOrigin = centerOrigin;
-    lastRun.records.push_back(std::move(record));
+    stats.records.push_back(std::move(record));
     if (stop) break;
   }
 

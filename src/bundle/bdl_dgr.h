@@ -16,16 +16,12 @@ class bdl_dgr {
 
   // Returns 0 with f at the final centre in `bound`, the centre, its
   // subgradient and the aggregated primal matrix; -1 on a failure of the
-  // oracle or the master (outputs untouched) or for problem type "MC".
-  static int bundle_for_exact_subgraph_constraints(Oracle_SS oracle,
-                                                   bdl_master_dual_soc_rotated master,
-                                                   std::vector<double>& startPoint, double u,
-                                                   std::string problemType, double lowerBound,
-                                                   double& bound, std::vector<double>& finalCenter,
-                                                   std::vector<double>& centerSubgradient,
-                                                   std::vector<double>& aggregatePrimal);
-
-  // What the most recent run of this process did (iterations, time shares,
-  // per-iteration trace). Reset at the start of every run.
-  static const BundleRunStats& lastRunStats();
+  // oracle or the master (outputs untouched) or for problem type "MC". What
+  // the run did (iterations, time shares, per-iteration trace) goes to
+  // `stats`, which is reset first, whatever the outcome.
+  static int bundle_for_exact_subgraph_constraints(
+      Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint,
+      double u, std::string problemType, double lowerBound, double& bound,
+      std::vector<double>& finalCenter, std::vector<double>& centerSubgradient,
+      std::vector<double>& aggregatePrimal, BundleRunStats& stats);
 };

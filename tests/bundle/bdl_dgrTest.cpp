@@ -31,14 +31,16 @@ class BundleIteration : public testing::Test {
                      encoding.DI);
     bdl_master_dual_soc_rotated master(encoding.tI, encoding.bI, encoding.DI);
     Vec start(encoding.sumB(), 0.0);
-    return bdl_dgr::bundle_for_exact_subgraph_constraints(
-        oracle, master, start, u, problemType, lowerBound, bound, center, gradient, primal);
+    return bdl_dgr::bundle_for_exact_subgraph_constraints(oracle, master, start, u, problemType,
+                                                          lowerBound, bound, center, gradient,
+                                                          primal, runStats);
   }
 
-  const BundleRunStats& stats() const { return bdl_dgr::lastRunStats(); }
+  const BundleRunStats& stats() const { return runStats; }
 
   Graph graph;
   bundletest::SubgraphEncoding encoding;
+  BundleRunStats runStats;
   double bound = -1.0;
   Vec center{-1.0}, gradient{-1.0}, primal{-1.0};
 };
