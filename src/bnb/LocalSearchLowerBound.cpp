@@ -11,12 +11,19 @@ namespace {
 
 // Repeatable runs: every process draws the same stream, one per call.
 constexpr std::uint64_t kRandomSeed = 0x7a3b9c1d5e6f2041ULL;
-// Iterations per vertex, and seconds per 512 vertices and 10^5 edges of the
-// whole-graph search; the clock only guards a slow or busy machine.
+// Iterations per vertex, in all and in a row without a larger set, and
+// seconds per 512 vertices or million edges of the whole-graph search (at
+// least one, at most ten); on the coding graphs of 512 vertices the best
+// known sets come after 10^5 to 10^6 iterations of about 2 microseconds.
+// Small graphs end early by the stall limit; the clock guards a slow or busy
+// machine.
 constexpr long long kWholeIterationsPerVertex = 2000;
+constexpr long long kWholeStallPerVertex = 500;
+constexpr long long kMinStallIterations = 10000;
 constexpr double kWholeSecondsPer512 = 1.0;
 constexpr double kWholeSecondsPerMillionEdges = 1.0;
 constexpr double kWholeSecondsCap = 10.0;
+// A node gets a twentieth of that, and a tenth of a second at most.
 constexpr long long kNodeIterationsPerVertex = 100;
 constexpr double kNodeSecondsCap = 0.1;
 
@@ -43,11 +50,12 @@ LocalSearchBudget LocalSearchLowerBound::wholeGraphBudget(int n, long long m) {
   const double seconds = std::min(
       kWholeSecondsCap, std::max(kWholeSecondsPer512 * n / 512.0,
                                  kWholeSecondsPerMillionEdges * static_cast<double>(m) / 1e6));
-  return {kWholeIterationsPerVertex * n, std::max(seconds, kWholeSecondsPer512)};
+  return {kWholeIterationsPerVertex * n, std::max(kMinStallIterations, kWholeStallPerVertex * n),
+          std::max(seconds, kWholeSecondsPer512)};
 }
 
-LocalSearchBudget LocalSearchLowerBound::nodeBudget(int n, long long /*m*/) {
-  return {kNodeIterationsPerVertex * n, kNodeSecondsCap};
+LocalSearchBudget LocalSearchLowerBound::nodeBudget(int n) {
+  return {kNodeIterationsPerVertex * n, 0, kNodeSecondsCap};
 }
 
 int LocalSearchLowerBound::getLowerBound(Graph* graph, int& lowerBound, int* x) {
@@ -66,8 +74,7 @@ int LocalSearchLowerBound::getLowerBound(Graph* graph, int& lowerBound, int* x) 
   firstCall_ = false;
   std::vector<int> best = seed;
   if (whole || static_cast<int>(seed.size()) >= lowerBound - kNearIncumbent) {
-    const LocalSearchBudget budget =
-        whole ? wholeGraphBudget(n, graph->numEdges) : nodeBudget(n, graph->numEdges);
+    const LocalSearchBudget budget = whole ? wholeGraphBudget(n, graph->numEdges) : nodeBudget(n);
     std::vector<int> found =
         StableSetLocalSearch(*graph).search(seed, budget, kRandomSeed + calls_++);
     if (found.size() > best.size() && isStableIn(*graph, found)) best = std::move(found);

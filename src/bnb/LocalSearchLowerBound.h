@@ -23,9 +23,9 @@ class LocalSearchLowerBound : public LowerBoundComputation {
   ~LocalSearchLowerBound() override;
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
 
-  // Budgets for a graph of n vertices and m edges.
+  // Budgets of the whole graph (n vertices, m edges) and of a node.
   static LocalSearchBudget wholeGraphBudget(int n, long long m);
-  static LocalSearchBudget nodeBudget(int n, long long m);
+  static LocalSearchBudget nodeBudget(int n);
 
  private:
   std::unique_ptr<LowerBoundComputation> rounding_;

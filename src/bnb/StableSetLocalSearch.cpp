@@ -93,6 +93,7 @@ void StableSetLocalSearch::reset() {
   candidates_.clear();
   isCandidate_.assign(n, 0);
   lastChanged_.assign(n, 0);
+  pinned_.assign(n, -1);
   mark_.assign(n, 0);
   markStamp_ = 0;
   log_.clear();
@@ -197,7 +198,7 @@ void StableSetLocalSearch::localSearch() {
     const int x = candidates_.back();
     candidates_.pop_back();
     isCandidate_[x] = 0;
-    if (inSolution_[x] && trySwapAround(x)) insertAllFree();
+    if (inSolution_[x] && pinned_[x] != iteration_ && trySwapAround(x)) insertAllFree();
   }
 }
 
@@ -234,6 +235,7 @@ void StableSetLocalSearch::perturb() {
   const int first = pickOutsideVertex();
   if (first < 0) return;
   forceIn(first);
+  pinned_[first] = iteration_;
   ++markStamp_;
   mark_[first] = markStamp_;
   std::vector<int> forced{first};
@@ -252,6 +254,7 @@ void StableSetLocalSearch::perturb() {
     }
     if (clashes) continue;
     forceIn(b);
+    pinned_[b] = iteration_;
     mark_[b] = markStamp_;
     forced.push_back(b);
   }
@@ -293,8 +296,12 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
   localSearch();
   std::vector<int> best = solution_;
   const auto start = std::chrono::steady_clock::now();
+  long long lastImprovement = 0;
   for (iteration_ = 1; iteration_ <= budget.iterations; ++iteration_) {
     if (static_cast<int>(best.size()) == n) break;
+    if (budget.stallIterations > 0 && iteration_ - lastImprovement > budget.stallIterations) {
+      break;
+    }
     if (budget.seconds > 0 && iteration_ % kClockInterval == 0 &&
         secondsSince(start) > budget.seconds) {
       break;
@@ -306,7 +313,10 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
     localSearch();
     logging_ = false;
     const int after = static_cast<int>(solution_.size());
-    if (after > static_cast<int>(best.size())) best = solution_;
+    if (after > static_cast<int>(best.size())) {
+      best = solution_;
+      lastImprovement = iteration_;
+    }
     if (after < before) {
       // Worse than the current solution: kept with probability
       // 1 / (1 + delta * deltaBest), else undone.

@@ -5,11 +5,13 @@
 
 class Graph;
 
-// How long one search may run: a number of perturbations and, as a safety net
-// on a slow or busy machine, a wall-clock limit (0: none). Only the
-// iteration count makes a run repeatable.
+// How long one search may run: a number of perturbations, a number of them
+// in a row that may pass without a larger set (0: no such limit) and, as a
+// safety net on a slow or busy machine, a wall-clock limit (0: none). A run
+// repeats exactly when the clock does not stop it.
 struct LocalSearchBudget {
   long long iterations;
+  long long stallIterations;
   double seconds;
 };
 
@@ -18,7 +20,8 @@ struct LocalSearchBudget {
 // current solution is made maximal and then improved by (1,2)-swaps (one
 // solution vertex out, two of its neighbours in) until none is left; each
 // iteration then forces one or a few outside vertices in, searches again, and
-// keeps or undoes the change by the acceptance rule of the paper. Moves cost
+// keeps or undoes the change by the acceptance rule of the paper. The
+// vertices just forced in stay in during the search that follows. Moves cost
 // O(degree) on adjacency lists; the tightness of every vertex (its neighbours
 // in the solution) is kept up to date.
 class StableSetLocalSearch {
@@ -74,6 +77,9 @@ class StableSetLocalSearch {
   std::vector<int> candidates_;
   std::vector<char> isCandidate_;
   std::vector<long long> lastChanged_;
+  // The iteration that forced a vertex in: the search right after it may not
+  // take it out again, or a swap could simply undo the perturbation.
+  std::vector<long long> pinned_;
   std::vector<int> mark_;
   int markStamp_ = 0;
   std::vector<Move> log_;

@@ -13,7 +13,7 @@
 namespace {
 
 // Enough iterations for the small graphs below; no clock, so runs repeat.
-constexpr LocalSearchBudget kSmallBudget{20000, 0.0};
+constexpr LocalSearchBudget kSmallBudget{20000, 0, 0.0};
 
 struct Case {
   std::string name;
@@ -85,7 +85,7 @@ TEST(StableSetLocalSearch, IgnoresLoopsAndRepeatedEdges) {
 TEST(StableSetLocalSearch, RepeatsForAFixedRandomSeed) {
   const Graph g = fixtures::randomGraph(300, 0.05, 3);
   StableSetLocalSearch search(g);
-  const LocalSearchBudget budget{3000, 0.0};
+  const LocalSearchBudget budget{3000, 0, 0.0};
   const std::vector<int> first = search.search(firstFit(g), budget, 11);
   EXPECT_EQ(StableSetLocalSearch(g).search(firstFit(g), budget, 11), first);
   EXPECT_EQ(search.search(firstFit(g), budget, 11), first);
