@@ -77,7 +77,7 @@ EOF
 processes=$(bench_cores)
 limit=120
 csv=/dev/stdout
-sets="data random public"
+sets="data random public coding"
 peers=no
 files=()
 while [ $# -gt 0 ]; do

@@ -56,17 +56,32 @@ bench_expected() {
   esac
 }
 
+# The coding-theory graphs of 512 words the suite makes with the generator,
+# with the largest stable sets known for them (best known, not proven by a
+# run of this suite).
+bench_coding_graphs=(1dc.512 1et.512 1tc.512 1zc.512 2dc.512)
+bench_coding_best() {
+  case $1 in
+    1dc.512) echo 52 ;;
+    1et.512) echo 100 ;;
+    1tc.512) echo 110 ;;
+    1zc.512) echo 62 ;;
+    2dc.512) echo 11 ;;
+  esac
+}
+
 # The random graphs of the suite: G(n, p) for these n and p, seed 1.
 bench_random_sizes=(50 100 150)
 bench_random_densities=(0.1 0.2 0.3 0.5)
 
-# Writes the stable set instances of the given sets (data, random, public)
-# as rudy files into DIR, through the converter (counts on the first line,
-# then one edge per line, no loops or repeated edges), and prints one line
-# per instance:
+# Writes the stable set instances of the given sets (data, random, public,
+# coding) as rudy files into DIR, through the converter (counts on the first
+# line, then one edge per line, no loops or repeated edges) or the generator,
+# and prints one line per instance:
 #   name kind file expected
 # A clique graph of the DIMACS collection becomes its complement; a
-# coding-theory graph is converted as it is.
+# coding-theory graph is converted as it is. The generated coding graphs are
+# of kind coding-best: their expected value is the best known one.
 bench_prepare() {
   local dir=$1
   shift
@@ -104,8 +119,14 @@ bench_prepare() {
           echo "$name $kind $dir/$name.dat $(bench_expected "$name" "$kind")"
         done
         ;;
+      coding)
+        for name in "${bench_coding_graphs[@]}"; do
+          "$bench_build/tools/tarnwick-gen" --coding "${name%.*}" "${name#*.}" >"$dir/$name.dat"
+          echo "$name coding-best $dir/$name.dat $(bench_coding_best "$name")"
+        done
+        ;;
       *)
-        echo "bench: unknown instance set $set (data, random or public)" >&2
+        echo "bench: unknown instance set $set (data, random, public or coding)" >&2
         return 1
         ;;
     esac
