@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "RandomSystem.h"
 #include "conic/socp/BlockLdl.h"
 #include "conic/socp/KktPartition.h"
 
 namespace conic {
+namespace newton_fixtures {
 namespace {
-
-struct Case {
-  std::string name;
-  int numColumnNodes;
-  int numRows;
-  int numDense;
-  int numLinks;
-  int maxDenseComponent;
-};
 
 // A quasidefinite matrix on random links, written through the slots: random
 // off-diagonal values, diagonals that dominate their rows within the column
@@ -29,20 +22,10 @@ struct Case {
 // positions, beside the blocks.
 class Fixture {
  public:
-  Fixture(const Case& c, unsigned seed) : rng_(seed) {
-    std::uniform_int_distribution<int> column(c.numDense, c.numColumnNodes - 1),
-        row(c.numColumnNodes, c.numColumnNodes + c.numRows - 1);
-    dense_.assign(c.numColumnNodes, false);
-    for (int a = 0; a < c.numDense; ++a) {
-      dense_[a] = true;
-      for (int k = 0; k < c.numRows / 2; ++k) links_.emplace_back(a, row(rng_));
-    }
-    for (int k = 0; k < c.numLinks; ++k) {
-      const int first = k % 3 == 0 ? row(rng_) : column(rng_);
-      const int second = k % 3 == 2 ? column(rng_) : row(rng_);
-      if (first != second) links_.emplace_back(first, second);
-    }
-    partition_.emplace(c.numColumnNodes, c.numRows, dense_, links_, c.maxDenseComponent);
+  Fixture(const LinkShape& shape, unsigned seed)
+      : rng_(seed + 1000), graph_(randomLinkGraph(shape, seed)), links_(graph_.links) {
+    partition_.emplace(graph_.numColumnNodes, graph_.numRows, graph_.dense, links_,
+                       shape.maxDenseComponent);
     blocks_.emplace(*partition_, links_);
   }
 
@@ -108,14 +91,14 @@ class Fixture {
 
  private:
   std::mt19937 rng_;
-  std::vector<bool> dense_;
-  KktPartition::Links links_;
+  LinkGraph graph_;
+  const KktPartition::Links& links_;
   std::optional<KktPartition> partition_;
   std::optional<BlockLdl> blocks_;
   Eigen::MatrixXd matrix_;
 };
 
-const std::vector<Case> kCases = {
+const std::vector<LinkShape> kShapes = {
     {"DenseComponentsAndTail", 25, 30, 3, 30, 100},
     {"DenseComponentsNoTail", 25, 30, 0, 30, 100},
     {"SparseBlockAndTail", 25, 30, 2, 60, 6},
@@ -126,7 +109,7 @@ const std::vector<Case> kCases = {
 // right-hand sides at once, and again after a refactor with new values
 // in every block but the coupling.
 TEST(BlockLdlTest, SolvesLikeADenseSolveAndAgainAfterARefactor) {
-  for (const Case& c : kCases) {
+  for (const LinkShape& c : kShapes) {
     for (unsigned seed : {1u, 2u}) {
       SCOPED_TRACE(c.name + " seed " + std::to_string(seed));
       Fixture f(c, seed);
@@ -148,7 +131,7 @@ TEST(BlockLdlTest, SolvesLikeADenseSolveAndAgainAfterARefactor) {
 // the linked entries and the diagonal of the sparse block, and nothing
 // between different blocks; a wrongly signed pivot fails the factor.
 TEST(BlockLdlTest, HasSlotsExactlyWithinTheBlocksAndRejectsWrongPivotSigns) {
-  for (const Case& c : kCases) {
+  for (const LinkShape& c : kShapes) {
     SCOPED_TRACE(c.name);
     Fixture f(c, 5);
     const KktPartition& p = f.partition();
@@ -175,4 +158,5 @@ TEST(BlockLdlTest, HasSlotsExactlyWithinTheBlocksAndRejectsWrongPivotSigns) {
 }
 
 }  // namespace
+}  // namespace newton_fixtures
 }  // namespace conic

@@ -11,15 +11,8 @@
 #include "conic/socp/KktPartition.h"
 
 namespace conic {
+namespace newton_fixtures {
 namespace {
-
-using newton_fixtures::denseNewtonSolve;
-using newton_fixtures::interiorPoint;
-using newton_fixtures::Layout;
-using newton_fixtures::layouts;
-using newton_fixtures::randomSystem;
-using newton_fixtures::randomVector;
-using newton_fixtures::System;
 
 // The assembled matrix read back through the slots of its blocks, in
 // positions; entries the blocks do not hold are zero.
@@ -93,4 +86,5 @@ TEST(KktAssemblyTest, ReducedSystemGivesTheSolutionOfTheFullNewtonSystem) {
 }
 
 }  // namespace
+}  // namespace newton_fixtures
 }  // namespace conic

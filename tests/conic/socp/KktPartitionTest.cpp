@@ -6,54 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "RandomSystem.h"
 #include "conic/socp/KktPartition.h"
 
 namespace conic {
+namespace newton_fixtures {
 namespace {
-
-struct Graph {
-  int numColumnNodes;
-  int numRows;
-  std::vector<bool> dense;
-  KktPartition::Links links;
-  int numNodes() const { return numColumnNodes + numRows; }
-};
-
-// Column nodes linked to random rows, rows to random rows (as the normal
-// matrix links them) and a few column nodes to each other (as a
-// second-order block does); the dense column nodes link to many rows. Some
-// links repeat or join a node to itself.
-Graph randomGraph(unsigned seed, int numColumnNodes, int numRows, int numDense, int numLinks) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> column(0, numColumnNodes - 1), row(0, numRows - 1);
-  Graph g{numColumnNodes, numRows, std::vector<bool>(numColumnNodes, false), {}};
-  for (int a = 0; a < numDense; ++a) g.dense[a] = true;
-  auto rowNode = [&](int r) { return numColumnNodes + r; };
-  for (int a = 0; a < numDense; ++a) {
-    for (int k = 0; k < numRows / 2; ++k) g.links.emplace_back(a, rowNode(row(rng)));
-  }
-  for (int k = 0; k < numLinks; ++k) {
-    switch (k % 3) {
-      case 0:
-        g.links.emplace_back(numDense + column(rng) % (numColumnNodes - numDense),
-                             rowNode(row(rng)));
-        break;
-      case 1:
-        g.links.emplace_back(rowNode(row(rng)), rowNode(row(rng)));
-        break;
-      default:
-        g.links.emplace_back(numDense + column(rng) % (numColumnNodes - numDense),
-                             numDense + column(rng) % (numColumnNodes - numDense));
-    }
-  }
-  if (!g.links.empty()) g.links.push_back(g.links.front());
-  return g;
-}
 
 // Components of the graph without its dense nodes by a plain search over an
 // adjacency matrix, as sets; rows that meet no non-dense node are left out,
 // as they belong to the tail.
-std::vector<std::set<int>> naiveComponents(const Graph& g, std::vector<bool>& inTail) {
+std::vector<std::set<int>> naiveComponents(const LinkGraph& g, std::vector<bool>& inTail) {
   const int n = g.numNodes();
   auto dense = [&](int node) { return node < g.numColumnNodes && g.dense[node]; };
   std::vector<std::vector<bool>> adjacent(n, std::vector<bool>(n, false));
@@ -90,15 +53,6 @@ std::vector<std::set<int>> naiveComponents(const Graph& g, std::vector<bool>& in
   return components;
 }
 
-struct Case {
-  std::string name;
-  int numColumnNodes;
-  int numRows;
-  int numDense;
-  int numLinks;
-  int maxDenseComponent;
-};
-
 // The partition against a naive component search: the positions are a
 // permutation; the tail is the dense nodes and the rows only they touch;
 // every component of at most maxDenseComponent nodes is one dense block with
@@ -106,17 +60,17 @@ struct Case {
 // sparse block; the coupling rows are the coupled positions and then the
 // sparse block, and exist only with a tail.
 TEST(KktPartitionTest, BlocksAreTheComponentsOfANaiveSearch) {
-  const std::vector<Case> cases = {
+  const std::vector<LinkShape> cases = {
       {"SmallComponentsWithTail", 30, 40, 3, 30, 100},
       {"SmallComponentsWithoutDenseNodes", 30, 40, 0, 30, 100},
       {"LargeAndSmallComponents", 30, 40, 2, 45, 6},
       {"OneLargeComponent", 20, 30, 1, 200, 10},
       {"NoLinks", 5, 6, 0, 0, 100},
   };
-  for (const Case& c : cases) {
+  for (const LinkShape& c : cases) {
     for (unsigned seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(c.name + " seed " + std::to_string(seed));
-      const Graph g = randomGraph(seed, c.numColumnNodes, c.numRows, c.numDense, c.numLinks);
+      const LinkGraph g = randomLinkGraph(c, seed);
       const KktPartition p(g.numColumnNodes, g.numRows, g.dense, g.links, c.maxDenseComponent);
       const int n = g.numNodes();
       ASSERT_EQ(p.numNodes(), n);
@@ -184,4 +138,5 @@ TEST(KktPartitionTest, BlocksAreTheComponentsOfANaiveSearch) {
 }
 
 }  // namespace
+}  // namespace newton_fixtures
 }  // namespace conic

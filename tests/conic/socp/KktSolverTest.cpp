@@ -10,15 +10,8 @@
 #include "conic/socp/KktSolver.h"
 
 namespace conic {
+namespace newton_fixtures {
 namespace {
-
-using newton_fixtures::denseNewtonSolve;
-using newton_fixtures::interiorPoint;
-using newton_fixtures::Layout;
-using newton_fixtures::layouts;
-using newton_fixtures::randomSystem;
-using newton_fixtures::randomVector;
-using newton_fixtures::System;
 
 TEST(KktSolverTest, MatchesTheDenseNewtonSystemForEveryBlockLayout) {
   for (const Layout& c : layouts()) {
@@ -59,4 +52,5 @@ TEST(KktSolverTest, MatchesTheDenseNewtonSystemForEveryBlockLayout) {
 }
 
 }  // namespace
+}  // namespace newton_fixtures
 }  // namespace conic

@@ -93,5 +93,25 @@ std::vector<Layout> layouts() {
   };
 }
 
+LinkGraph randomLinkGraph(const LinkShape& shape, unsigned seed) {
+  std::mt19937 rng(seed);
+  const int numDense = shape.numDense;
+  std::uniform_int_distribution<int> column(numDense, shape.numColumnNodes - 1),
+      row(shape.numColumnNodes, shape.numColumnNodes + shape.numRows - 1);
+  LinkGraph g{
+      shape.numColumnNodes, shape.numRows, std::vector<bool>(shape.numColumnNodes, false), {}};
+  for (int a = 0; a < numDense; ++a) {
+    g.dense[a] = true;
+    for (int k = 0; k < shape.numRows / 2; ++k) g.links.emplace_back(a, row(rng));
+  }
+  for (int k = 0; k < shape.numLinks; ++k) {
+    const int first = k % 3 == 0 ? row(rng) : column(rng);
+    const int second = k % 3 == 2 ? column(rng) : row(rng);
+    g.links.emplace_back(first, second);
+  }
+  if (!g.links.empty()) g.links.push_back(g.links.front());
+  return g;
+}
+
 }  // namespace newton_fixtures
 }  // namespace conic

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conic/socp/ConeProduct.h"
+#include "conic/socp/KktPartition.h"
 
 namespace conic {
 namespace newton_fixtures {
@@ -51,6 +52,31 @@ struct Layout {
 // scaling of its own. The second-order blocks of small groups touch few rows
 // and are folded into the normal matrix; those of the large group stay apart.
 std::vector<Layout> layouts();
+
+// A random link pattern of a reduced system, for the partition and the
+// blocked factor on their own.
+struct LinkGraph {
+  int numColumnNodes;
+  int numRows;
+  std::vector<bool> dense;
+  KktPartition::Links links;
+  int numNodes() const { return numColumnNodes + numRows; }
+};
+
+struct LinkShape {
+  std::string name;
+  int numColumnNodes;
+  int numRows;
+  int numDense;  // fewer than numColumnNodes
+  int numLinks;
+  int maxDenseComponent;
+};
+
+// Column nodes linked to random rows, rows to random rows (as the normal
+// matrix links them) and a few column nodes to each other (as a
+// second-order block does); the dense column nodes, the first ones, link to
+// many rows. Some links repeat or join a node to itself.
+LinkGraph randomLinkGraph(const LinkShape& shape, unsigned seed);
 
 }  // namespace newton_fixtures
 }  // namespace conic
