@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "graph/Graph.h"
+#include "graph/GreedyStableSet.h"
 
 BoundComputationTrivial::BoundComputationTrivial() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -20,12 +21,7 @@ int BoundComputationTrivial::getUpperBound(Graph* graph, double& bound, int& bra
 }
 
 int BoundComputationTrivial::getLowerBound(Graph* graph, int& lowerBound, int* x) {
-  std::vector<int> set;
-  for (const Vertex& v : graph->vertices) {
-    if (isStableSet(graph, &set, v.localNumber)) {
-      set.push_back(v.localNumber);
-    }
-  }
+  std::vector<int> set = greedyStableSetInListOrder(*graph, adjacencyLists(*graph));
   if (static_cast<int>(set.size()) > lowerBound) {
     lowerBound = static_cast<int>(set.size());
     std::fill(x, x + graph->numVertices, 0);

@@ -8,3 +8,18 @@ class Graph;
 // (u - 1) * n + (v - 1) is 1 when u and v are adjacent. A loop (v, v) is no
 // constraint on a stable set, so the diagonal stays 0.
 std::vector<int> adjacencyTable(const Graph& graph);
+
+// Neighbour lists by local number, 0-based (vertex v is index v - 1), each
+// list increasing and without repeats; loops are left out. O(n + m) to build,
+// for the code that must not scan the edge list per vertex.
+struct AdjacencyLists {
+  std::vector<int> offsets;     // n + 1 entries; v's list is [offsets[v], offsets[v + 1])
+  std::vector<int> neighbours;  // 0-based vertex indices
+
+  int vertexCount() const { return static_cast<int>(offsets.size()) - 1; }
+  const int* begin(int v) const { return neighbours.data() + offsets[v]; }
+  const int* end(int v) const { return neighbours.data() + offsets[v + 1]; }
+};
+
+// std::invalid_argument when an edge names no vertex 1..n.
+AdjacencyLists adjacencyLists(const Graph& graph);

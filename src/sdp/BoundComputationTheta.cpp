@@ -10,6 +10,7 @@
 #include "conic/Expr.h"
 #include "conic/Model.h"
 #include "graph/Graph.h"
+#include "graph/GreedyStableSet.h"
 #include "sdp/ThetaModel.h"
 
 using conic::Expr;
@@ -110,34 +111,7 @@ void BoundComputationTheta::setBranchVar(int& branchVar, int n) {
 }
 
 void BoundComputationTheta::getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet) {
-  std::vector<Vertex> vertices = graph->vertices;
-  std::vector<Edge> edges = graph->edges;
-  stableSet.clear();
-  auto value = [this](const Vertex& u) { return solutionVector[u.localNumber - 1]; };
-  auto removeEdgesAt = [&edges](int u, std::vector<int>* others) {
-    auto kept = std::remove_if(edges.begin(), edges.end(), [&](const Edge& e) {
-      if (e.vertex1 != u && e.vertex2 != u) return false;
-      if (others) others->push_back(e.vertex1 == u ? e.vertex2 : e.vertex1);
-      return true;
-    });
-    edges.erase(kept, edges.end());
-  };
-  while (!vertices.empty()) {
-    std::size_t pick = 0;
-    for (std::size_t i = 1; i < vertices.size(); ++i)
-      if (value(vertices[i]) > value(vertices[pick])) pick = i;
-    int picked = vertices[pick].localNumber;
-    vertices.erase(vertices.begin() + pick);
-    stableSet.push_back(picked);
-    std::vector<int> neighbours;
-    removeEdgesAt(picked, &neighbours);
-    for (int u : neighbours) {
-      removeEdgesAt(u, nullptr);
-      auto it = std::find_if(vertices.begin(), vertices.end(),
-                             [u](const Vertex& w) { return w.localNumber == u; });
-      if (it != vertices.end()) vertices.erase(it);
-    }
-  }
+  stableSet = greedyStableSetByValue(*graph, adjacencyLists(*graph), solutionVector);
 }
 
 void BoundComputationTheta::setRandomVector(int n) {

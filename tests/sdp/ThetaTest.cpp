@@ -6,6 +6,7 @@
 #include "bnb/Params.h"
 #include "sdp/BoundComputationTheta.h"
 #include "support/Fixtures.h"
+#include "support/ReferenceRounding.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST_F(ThetaTest, EmptyGraphSolvesNothingAndChangesNothing) {
 }
 
 // Rounding of the theta vector and of random vectors returns maximal stable
-// sets, and getLowerBound's indicator agrees with the size it reports.
+// sets (of the theta vector, the set the edge-scanning greedy takes), and
+// getLowerBound's indicator agrees with the size it reports.
 TEST_F(ThetaTest, RoundingReturnsMaximalStableSets) {
   for (const fixtures::KnownGraph& known : fixtures::knownGraphs()) {
     Graph g = fixtures::makeGraph(known.numVertices, known.edges);
@@ -119,6 +121,7 @@ TEST_F(ThetaTest, RoundingReturnsMaximalStableSets) {
     EXPECT_GE(bound, known.alpha - kTol) << known.name;
     std::vector<int> set;
     theta.getStableSetBasedOnVector(&g, set);
+    EXPECT_EQ(set, reference::roundingByValue(g, theta.solutionVector)) << known.name;
     EXPECT_TRUE(fixtures::isStableSetOf(g, set)) << known.name;
     EXPECT_TRUE(isMaximal(g, set)) << known.name;
 
