@@ -4,7 +4,9 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "graph/Adjacency.h"
 #include "graph/Graph.h"
 
 namespace {
@@ -22,48 +24,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 StableSetLocalSearch::StableSetLocalSearch(const Graph& graph) {
-  const int n = graph.numVertices;
-  std::vector<int> degree(n, 0);
-  auto endpoints = [n](const Edge& e, int& a, int& b) {
-    a = e.vertex1 - 1;
-    b = e.vertex2 - 1;
-    if (a < 0 || a >= n || b < 0 || b >= n) {
-      throw std::invalid_argument("edge (" + std::to_string(e.vertex1) + ", " +
-                                  std::to_string(e.vertex2) + ") names no vertex of 1.." +
-                                  std::to_string(n));
-    }
-    return a != b;
-  };
-  int a = 0;
-  int b = 0;
-  for (const Edge& e : graph.edges) {
-    if (endpoints(e, a, b)) {
-      ++degree[a];
-      ++degree[b];
-    }
-  }
-  offsets_.assign(n + 1, 0);
-  for (int v = 0; v < n; ++v) offsets_[v + 1] = offsets_[v] + degree[v];
-  adjacency_.resize(offsets_[n]);
-  std::vector<int> fill(offsets_.begin(), offsets_.end() - 1);
-  for (const Edge& e : graph.edges) {
-    if (endpoints(e, a, b)) {
-      adjacency_[fill[a]++] = b;
-      adjacency_[fill[b]++] = a;
-    }
-  }
-  // Sorted and without repeats, compacted in place.
-  int write = 0;
-  for (int v = 0; v < n; ++v) {
-    auto first = adjacency_.begin() + offsets_[v];
-    auto last = adjacency_.begin() + offsets_[v + 1];
-    std::sort(first, last);
-    last = std::unique(first, last);
-    offsets_[v] = write;
-    for (auto it = first; it != last; ++it) adjacency_[write++] = *it;
-  }
-  offsets_[n] = write;
-  adjacency_.resize(write);
+  AdjacencyLists lists = adjacencyLists(graph);
+  offsets_ = std::move(lists.offsets);
+  adjacency_ = std::move(lists.neighbours);
 }
 
 std::uint64_t StableSetLocalSearch::nextRandom() {
