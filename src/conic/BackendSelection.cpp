@@ -1,6 +1,7 @@
 #include "conic/BackendSelection.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "conic/csdp/CsdpBackend.h"
@@ -23,6 +24,11 @@ std::vector<std::unique_ptr<Backend>> backendsInOrder() {
   return backends;
 }
 
+std::unique_ptr<Backend>& frontBackend() {
+  static std::unique_ptr<Backend> front;
+  return front;
+}
+
 std::string describe(const StandardForm& form) {
   int rotated = 0;
   int quadratic = 0;
@@ -37,8 +43,8 @@ std::string describe(const StandardForm& form) {
 
 }  // namespace
 
-Solution solveWithFirstAcceptingBackend(const StandardForm& form, const Settings& settings,
-                                        std::string& backendName) {
+Solution solveWithRegularBackends(const StandardForm& form, const Settings& settings,
+                                  std::string& backendName) {
   for (const std::unique_ptr<Backend>& backend : backendsInOrder()) {
     if (!backend->accepts(form)) continue;
     backendName = backend->name();
@@ -49,6 +55,21 @@ Solution solveWithFirstAcceptingBackend(const StandardForm& form, const Settings
   solution.status = SolutionStatus::Unsupported;
   solution.message = "no solver accepts a model with " + describe(form);
   return solution;
+}
+
+Solution solveWithFirstAcceptingBackend(const StandardForm& form, const Settings& settings,
+                                        std::string& backendName) {
+  const std::unique_ptr<Backend>& front = frontBackend();
+  if (front && front->accepts(form)) {
+    Solution solution = front->solve(form, settings);
+    backendName = front->name();
+    return solution;
+  }
+  return solveWithRegularBackends(form, settings, backendName);
+}
+
+void testing::putBackendInFront(std::unique_ptr<Backend> backend) {
+  frontBackend() = std::move(backend);
 }
 
 }  // namespace conic

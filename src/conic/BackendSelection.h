@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "conic/Backend.h"
@@ -8,9 +9,26 @@
 namespace conic {
 
 // Solves `form` with the first backend that accepts it, in a fixed order of
-// preference; `backendName` receives its name. When none accepts the form
+// preference behind the one a test program put in front, if any;
+// `backendName` receives its name. When none accepts the form
 // the status is Unsupported with a message saying why.
 Solution solveWithFirstAcceptingBackend(const StandardForm& form, const Settings& settings,
                                         std::string& backendName);
+
+// The fixed order of preference alone, as if no backend stood in front (see
+// testing::putBackendInFront): for a front backend that hands a solve on.
+Solution solveWithRegularBackends(const StandardForm& form, const Settings& settings,
+                                  std::string& backendName);
+
+namespace testing {
+
+// Puts `backend` in front of the order of preference: every later solve of
+// this process whose form it accepts goes to it, until nullptr takes it out.
+// Test programs use it to stand in for a solver; the programs users run never
+// call it. The name reported for a solve is the front backend's name after
+// the solve, so that one which hands the solve on can report who solved it.
+void putBackendInFront(std::unique_ptr<Backend> backend);
+
+}  // namespace testing
 
 }  // namespace conic

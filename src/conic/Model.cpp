@@ -9,7 +9,6 @@
 #include "conic/Compiler.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
-#include "conic/FaultInjection.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "conic/ModelData.h"
 #include "conic/Presolve.h"
@@ -77,18 +76,6 @@ void addRows(ModelData& data, const LinearTerms& terms, RowKind kind, const Doma
     data.rowRhs.push_back(rhs - terms.constant[e]);
     data.rowKind.push_back(kind);
   }
-}
-
-// The test seam's fault, when it replaces the solve: a throw, or a failure
-// status that no backend produced. Returns false when the solve goes ahead.
-bool replacedByInjectedFault(testing::InjectedFault fault, ModelData& data) {
-  if (fault == testing::InjectedFault::Throw)
-    throw std::runtime_error("solve: injected solver exception");
-  if (fault != testing::InjectedFault::Failure) return false;
-  data.solution.status = SolutionStatus::NumericalError;
-  data.solution.message = "injected failure";
-  data.backendName = "injected";
-  return true;
 }
 
 }  // namespace
@@ -220,8 +207,6 @@ void Model::solve() {
   d->solved = true;
   d->hasValues = false;
   d->solution = Solution{};
-  const testing::InjectedFault fault = testing::nextInjectedFault();
-  if (replacedByInjectedFault(fault, *d)) return;
   std::string reason;
   if (!presolve(compiled.form, reason)) {
     d->solution.status = SolutionStatus::PrimalInfeasible;
@@ -231,8 +216,6 @@ void Model::solve() {
   }
   if (!d->settings.multiThread) useSingleThreadedLinearAlgebra();
   d->solution = solveWithFirstAcceptingBackend(compiled.form, d->settings, d->backendName);
-  if (fault == testing::InjectedFault::NearOptimal && isSuccess(d->solution.status))
-    d->solution.status = SolutionStatus::NearOptimal;
   const StandardForm& form = compiled.form;
   bool complete = d->solution.x.size() == static_cast<std::size_t>(form.numLinear()) &&
                   d->solution.X.size() == form.psdOrders.size();

@@ -12,7 +12,10 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
-#include "conic/FaultInjection.h"
+#include "conic/Domain.h"
+#include "conic/Expr.h"
+#include "conic/Model.h"
+#include "reliability/FaultInjectingBackend.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 #include "support/Fixtures.h"
 
@@ -55,6 +58,45 @@ TEST(FaultSeam, SharesOutsideTheUnitIntervalAreRefused) {
     EXPECT_THROW(conic::testing::injectFaults(shares, 1), std::invalid_argument);
   }
   EXPECT_EQ(conic::testing::nextInjectedFault(), InjectedFault::None);
+}
+
+// A solve through the model: the test backend answers a failure itself and
+// hands every other solve on to the regular backends, and the name reported
+// is that of whoever answered.
+TEST(FaultSeam, ModelSolvesGoThroughTheTestBackendInFront) {
+  struct SolveCase {
+    std::string name;
+    FaultShares shares;
+    conic::SolutionStatus status;
+    std::string backend;
+  };
+  const std::vector<SolveCase> cases = {
+      {"failure", {1.0, 0.0, 0.0}, conic::SolutionStatus::NumericalError, "injected"},
+      {"near-optimal", {0.0, 1.0, 0.0}, conic::SolutionStatus::NearOptimal, "CSDP"},
+      {"no fault drawn", {0.0, 0.0, 0.0}, conic::SolutionStatus::Optimal, "CSDP"},
+  };
+  // min x0 + x1 s.t. x0 + x1 >= 1, x >= 0.
+  const auto solveSmallProgram = [](conic::Model& model) {
+    auto x = model.variable(conic::Domain::greaterThan(0.0, 2));
+    model.objective(conic::ObjectiveSense::Minimize, conic::Expr::sum(x));
+    model.constraint(conic::Expr::sum(x), conic::Domain::greaterThan(1.0));
+    model.solve();
+  };
+  for (const SolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    conic::Model model;
+    conic::testing::injectFaults(c.shares, 1);
+    solveSmallProgram(model);
+    conic::testing::stopInjectingFaults();
+    EXPECT_EQ(model.getPrimalSolutionStatus(), c.status);
+    EXPECT_EQ(std::string(model.getBackendName()), c.backend);
+  }
+  conic::Model afterwards;
+  conic::testing::injectFaults({1.0, 0.0, 0.0}, 1);
+  conic::testing::stopInjectingFaults();
+  solveSmallProgram(afterwards);
+  EXPECT_EQ(afterwards.getPrimalSolutionStatus(), conic::SolutionStatus::Optimal);
+  EXPECT_EQ(std::string(afterwards.getBackendName()), "CSDP");
 }
 
 struct BoundCase {

@@ -1,12 +1,12 @@
 // Linked beside the solver's own main into its fault-injected test variant:
-// before main runs, the conic layer's fault seam is switched on from
+// before main runs, the fault-injecting test backend is switched on from
 // TARNWICK_INJECT_FAILURES, TARNWICK_INJECT_NEAR_OPTIMAL and
 // TARNWICK_INJECT_THROWS (shares of the solves, 0 when unset) with the seed
 // TARNWICK_INJECT_SEED (1 when unset). Only this test program reads them.
 #include <cstdlib>
 #include <string>
 
-#include "conic/FaultInjection.h"
+#include "reliability/FaultInjectingBackend.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #pragma once
 
-// A seam for the reliability tests: makes a chosen share of the following
-// solves fail, report NearOptimal or throw, so that the fallbacks of the
-// bound code can be exercised on demand. Only test programs switch it on; the
-// programs users run never call it, and with no faults injected every solve
-// goes to its backend unchanged.
+// A test backend for the reliability tests: put in front of the conic layer's
+// backends, it makes a chosen share of the following solves fail, report
+// NearOptimal or throw, so that the fallbacks of the bound code can be
+// exercised on demand. Only test programs link it; with no faults injected
+// every solve goes to the regular backends unchanged.
 namespace conic::testing {
 
 // What the next solve does instead of, or on top of, solving.
 enum class InjectedFault {
   None,         // solve as usual
-  Failure,      // no backend is called; the status is NumericalError
+  Failure,      // no solver is called; the status is NumericalError
   NearOptimal,  // solved as usual; a successful status becomes NearOptimal
   Throw,        // solve throws std::runtime_error before anything is solved
 };
@@ -27,12 +27,12 @@ struct FaultShares {
 // faults. Throws std::invalid_argument naming `shares` when a share lies
 // outside [0, 1] or their sum exceeds 1.
 void injectFaults(const FaultShares& shares, unsigned seed);
-void injectFaults(double failureShare, double nearOptimalShare, unsigned seed);
 
-// Every later solve solves as usual.
+// Takes the test backend out again: every later solve solves as usual.
 void stopInjectingFaults();
 
-// The fault for the solve that is about to run; None while nothing is injected.
+// Draws the fault for the solve that is about to run; None while nothing is
+// injected.
 InjectedFault nextInjectedFault();
 
 }  // namespace conic::testing
