@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,34 @@ struct Settings {
   // The layer runs its linear algebra on one thread unless told otherwise.
   bool multiThread = false;
   int maxIterations = 100;
+  // The SDP engine of this model: empty follows TARNWICK_SDP_ENGINE;
+  // "csdp", "first-order" or "auto" pin it.
+  std::string sdpEngine;
+  // The first-order engine: its iteration cap and the relative primal, dual
+  // and gap residuals it stops at.
+  int firstOrderMaxIterations = 20000;
+  double tolerance = 1e-7;
+  // A solve may stop as soon as its certified bound is proven on the far
+  // side of this value (below it for a maximisation, above for a
+  // minimisation); NaN for none. While the iterate's objective is clearly
+  // on the near side, a backend may stop at looseTolerance instead.
+  double decisionThreshold = std::numeric_limits<double>::quiet_NaN();
+  double looseTolerance = 1e-3;
 };
 
 struct Solution {
   SolutionStatus status = SolutionStatus::Unknown;
   double primalObjective = 0.0;  // includes objectiveConstant, in the model's sense
-  std::vector<double> x;         // linear variables
+  // A proven upper bound on the optimum of a maximisation (lower bound of a
+  // minimisation), including objectiveConstant, whatever the status; +inf
+  // (-inf) when the backend could prove none.
+  double certifiedBound = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> x;  // linear variables
   // PSD variables, dense row-major, order psdOrders[k].
   std::vector<std::vector<double>> X;
   int iterations = 0;
-  std::string message;  // backend's own words on a failure
+  double seconds = 0.0;  // wall time of the backend's solve
+  std::string message;   // backend's own words on a failure
 };
 
 // What every solver behind the layer implements.

@@ -1,10 +1,15 @@
 #include "conic/BackendSelection.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "conic/csdp/CsdpBackend.h"
+#include "conic/firstorder/FirstOrderBackend.h"
 #ifdef TARNWICK_CONIC_SOCP
 #include "conic/socp/SocpBackend.h"
 #endif
@@ -13,10 +18,16 @@ namespace conic {
 
 namespace {
 
-// In order of preference: CSDP for anything with PSD blocks or only linear
+// How many times fewer iterations the first-order engine needs to decide a
+// threshold than to reach full accuracy (typically).
+constexpr double kDecisionSpeedup = 5.0;
+
+// In order of preference: the first-order engine when asked for (for the
+// forms it accepts), CSDP for anything with PSD blocks or only linear
 // columns, the second-order-cone method for cone forms.
-std::vector<std::unique_ptr<Backend>> backendsInOrder() {
+std::vector<std::unique_ptr<Backend>> backendsInOrder(SdpEngine engine) {
   std::vector<std::unique_ptr<Backend>> backends;
+  if (engine == SdpEngine::FirstOrder) backends.push_back(std::make_unique<FirstOrderBackend>());
   backends.push_back(std::make_unique<CsdpBackend>());
 #ifdef TARNWICK_CONIC_SOCP
   backends.push_back(std::make_unique<SocpBackend>());
@@ -43,12 +54,69 @@ std::string describe(const StandardForm& form) {
 
 }  // namespace
 
+bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings) {
+  if (form.psdOrders.size() != 1) return false;
+  const double n = form.psdOrders[0];
+  const double m = form.numRows;
+  // The interior-point method: about 25 iterations, each dominated by the
+  // Cholesky factorisation of the dense Schur complement of order m.
+  const double interiorPoint = 25.0 * (m * m * m / 3.0 + m * m * n);
+  // The first-order method: one eigendecomposition of order n per
+  // iteration (about 10 n^3 operations). Its iterations grow as the rows
+  // thin out (m / n^2 is near the edge density for the theta model), and a
+  // decision at a threshold takes a fraction of them.
+  const double density = std::clamp(2.0 * m / (n * n), 0.02, 1.0);
+  double iterations = 300.0 / std::pow(density, 0.8);
+  if (!std::isnan(settings.decisionThreshold)) iterations /= kDecisionSpeedup;
+  const double firstOrder = iterations * 10.0 * n * n * n;
+  return firstOrder < interiorPoint;
+}
+
+bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& message) {
+  if (name == "csdp") {
+    engine = SdpEngine::Csdp;
+  } else if (name == "first-order") {
+    engine = SdpEngine::FirstOrder;
+  } else if (name == "auto") {
+    engine = SdpEngine::Auto;
+  } else {
+    message = "\"" + name + "\" is none of csdp, first-order, auto";
+    return false;
+  }
+  return true;
+}
+
+bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message) {
+  const char* setting = std::getenv("TARNWICK_SDP_ENGINE");
+  if (parseSdpEngine(setting == nullptr ? "csdp" : setting, engine, message)) return true;
+  message = "TARNWICK_SDP_ENGINE: " + message;
+  return false;
+}
+
 Solution solveWithRegularBackends(const StandardForm& form, const Settings& settings,
                                   std::string& backendName) {
-  for (const std::unique_ptr<Backend>& backend : backendsInOrder()) {
+  SdpEngine engine = SdpEngine::Csdp;
+  std::string message;
+  const bool known = settings.sdpEngine.empty()
+                         ? sdpEngineFromEnvironment(engine, message)
+                         : parseSdpEngine(settings.sdpEngine, engine, message);
+  if (!known) {
+    backendName = "none";
+    Solution solution;
+    solution.status = SolutionStatus::Unsupported;
+    solution.message = message;
+    return solution;
+  }
+  if (engine == SdpEngine::Auto)
+    engine = firstOrderIsCheaper(form, settings) ? SdpEngine::FirstOrder : SdpEngine::Csdp;
+  for (const std::unique_ptr<Backend>& backend : backendsInOrder(engine)) {
     if (!backend->accepts(form)) continue;
     backendName = backend->name();
-    return backend->solve(form, settings);
+    auto start = std::chrono::steady_clock::now();
+    Solution solution = backend->solve(form, settings);
+    solution.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return solution;
   }
   backendName = "none";
   Solution solution;

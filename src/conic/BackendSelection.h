@@ -8,8 +8,26 @@
 
 namespace conic {
 
+// The SDP engine that TARNWICK_SDP_ENGINE asks for: "csdp", "first-order"
+// or "auto" (the default, also when unset: the cheaper for each model).
+enum class SdpEngine { Csdp, FirstOrder, Auto };
+
+// Reads an engine's name ("csdp", "first-order", "auto"); false, with a
+// message, on any other.
+bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& message);
+
+// Reads TARNWICK_SDP_ENGINE (unset: the default); false, with a message, on
+// a value that names no engine.
+bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message);
+
+// The automatic choice: true when the first-order engine is predicted to
+// be cheaper than CSDP for `form` (one PSD block; from its order, its rows
+// and whether the solve only decides a threshold).
+bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings);
+
 // Solves `form` with the first backend that accepts it, in a fixed order of
-// preference behind the one a test program put in front, if any;
+// preference (the SDP engine as the model or TARNWICK_SDP_ENGINE asks)
+// behind the one a test program put in front, if any;
 // `backendName` receives its name. When none accepts the form
 // the status is Unsupported with a message saying why.
 Solution solveWithFirstAcceptingBackend(const StandardForm& form, const Settings& settings,

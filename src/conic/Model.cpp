@@ -1,5 +1,7 @@
 #include "conic/Model.h"
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -177,7 +179,11 @@ void Model::setSolverParam(const std::string& name, const std::string& value) {
     if (value != "on" && value != "off")
       throw std::invalid_argument("value: \"" + value + "\" is neither \"on\" nor \"off\"");
     d->settings.multiThread = value == "on";
-  } else if (name == "intpntMaxIterations") {
+  } else if (name == "sdpEngine") {
+    if (value != "csdp" && value != "first-order" && value != "auto")
+      throw std::invalid_argument("value: \"" + value + "\" is none of csdp, first-order, auto");
+    d->settings.sdpEngine = value;
+  } else if (name == "intpntMaxIterations" || name == "firstOrderMaxIterations") {
     std::size_t used = 0;
     int iterations = 0;
     try {
@@ -194,15 +200,28 @@ void Model::setSolverParam(const std::string& name, const std::string& value) {
 
 void Model::setSolverParam(const std::string& name, int value) {
   std::shared_ptr<ModelData> d = data("setSolverParam");
-  if (name != "intpntMaxIterations")
+  if (name != "intpntMaxIterations" && name != "firstOrderMaxIterations")
     throw std::invalid_argument("name: \"" + name + "\" takes no integer value");
   if (value < 1) throw std::invalid_argument("value: the iteration limit must be positive");
-  d->settings.maxIterations = value;
+  (name == "intpntMaxIterations" ? d->settings.maxIterations
+                                 : d->settings.firstOrderMaxIterations) = value;
+}
+
+void Model::boundSize(double constant, double perObjective) {
+  std::shared_ptr<ModelData> d = data("boundSize");
+  if (!std::isfinite(constant) || !std::isfinite(perObjective) || perObjective < 0.0)
+    throw std::invalid_argument("boundSize: needs a finite constant and perObjective >= 0");
+  d->sizeBounds.push_back({constant, perObjective});
+}
+
+void Model::setDecisionThreshold(double threshold) {
+  data("setDecisionThreshold")->settings.decisionThreshold = threshold;
 }
 
 void Model::solve() {
   std::shared_ptr<ModelData> d = data("solve");
   CompiledModel compiled = compile(*d);
+  compiled.form.sizeBounds = d->sizeBounds;
   d->columns = std::move(compiled.columns);
   d->solved = true;
   d->hasValues = false;
@@ -235,7 +254,17 @@ double Model::primalObjValue() const {
   return d->solution.primalObjective;
 }
 
+double Model::certifiedBound() const {
+  std::shared_ptr<ModelData> d = data("certifiedBound");
+  const double unproven = d->sense == Sense::Maximize ? std::numeric_limits<double>::infinity()
+                                                      : -std::numeric_limits<double>::infinity();
+  if (!d->solved || std::isnan(d->solution.certifiedBound)) return unproven;
+  return d->solution.certifiedBound;
+}
+
 int Model::getSolverIterations() const { return data("getSolverIterations")->solution.iterations; }
+
+double Model::getSolverSeconds() const { return data("getSolverSeconds")->solution.seconds; }
 
 const std::string& Model::getSolverMessage() const {
   return data("getSolverMessage")->solution.message;
@@ -244,7 +273,9 @@ const std::string& Model::getSolverMessage() const {
 const char* Model::getBackendName() const { return data("getBackendName")->backendName.c_str(); }
 
 StandardForm Model::standardForm(bool& feasible) const {
-  CompiledModel compiled = compile(*data("standardForm"));
+  std::shared_ptr<ModelData> d = data("standardForm");
+  CompiledModel compiled = compile(*d);
+  compiled.form.sizeBounds = d->sizeBounds;
   std::string reason;
   feasible = presolve(compiled.form, reason);
   return std::move(compiled.form);

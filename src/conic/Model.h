@@ -48,16 +48,35 @@ class Model {
 
   // "intpntMultiThread": "off" (the default) pins the linear algebra to one
   // thread before each solve; "on" leaves its thread count as it is.
-  // "intpntMaxIterations": a positive integer.
+  // "intpntMaxIterations", "firstOrderMaxIterations": positive integers
+  // (the interior-point and the first-order engines' caps).
+  // "sdpEngine": "csdp", "first-order" or "auto" pins the SDP engine of this
+  // model whatever TARNWICK_SDP_ENGINE says.
   void setSolverParam(const std::string& name, const std::string& value);
   void setSolverParam(const std::string& name, int value);
+
+  // States a proven bound on every feasible point: the traces of the PSD
+  // variables plus the sum of the non-negative vector elements are at most
+  // constant + perObjective * (objective value); perObjective >= 0 and
+  // counts only for maximisations. The certified bound rests on it.
+  void boundSize(double constant, double perObjective = 0.0);
+
+  // The solve may stop as soon as it proves the optimum below `threshold`
+  // (above it for a minimisation), and at a looser accuracy while its
+  // iterate is clearly on the other side. NaN (the default) for none.
+  void setDecisionThreshold(double threshold);
 
   void solve();
   SolutionStatus getPrimalSolutionStatus() const;
   double primalObjValue() const;
+  // A proven upper bound on the optimum of a maximisation (lower bound of a
+  // minimisation) from the last solve, whatever its status: +inf (-inf)
+  // when the solve proved none.
+  double certifiedBound() const;
   // Interior-point iterations of the last solve and the backend's words on
   // a failure (empty on success).
   int getSolverIterations() const;
+  double getSolverSeconds() const;
   const std::string& getSolverMessage() const;
   const char* getBackendName() const;
 

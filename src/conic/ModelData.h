@@ -55,6 +55,7 @@ struct ModelData {
   LinearTerms objective;
 
   Settings settings;
+  std::vector<SizeBound> sizeBounds;
 
   bool solved = false;
   bool hasValues = false;  // the backend returned values of every variable

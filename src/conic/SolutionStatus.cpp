@@ -20,6 +20,8 @@ std::string toString(SolutionStatus s) {
       return "NumericalError";
     case SolutionStatus::Unsupported:
       return "Unsupported";
+    case SolutionStatus::ThresholdPassed:
+      return "ThresholdPassed";
   }
   return "Unknown";
 }

@@ -15,6 +15,9 @@ enum class SolutionStatus {
   MaxIterations,
   NumericalError,
   Unsupported,  // no backend accepts the model
+  // Stopped once the certified bound passed the decision threshold; the
+  // primal values are those of an inexact iterate.
+  ThresholdPassed,
 };
 
 inline bool isSuccess(SolutionStatus s) {

@@ -42,6 +42,16 @@ struct PsdTriplet {
 
 enum class Sense { Minimize, Maximize };
 
+// A proven bound on the size of every feasible point, stated by the model:
+// the traces of all PSD blocks plus the sum of the non-negative columns are
+// at most constant + perObjective * (objective value without its constant).
+// perObjective counts only for maximisations. It is what turns a dual vector
+// that is not quite feasible into a proven bound.
+struct SizeBound {
+  double constant;
+  double perObjective;
+};
+
 struct StandardForm {
   Sense sense = Sense::Minimize;
   int numRows = 0;
@@ -59,6 +69,7 @@ struct StandardForm {
   std::vector<Triplet> A;        // row, linear column, value; no duplicates
   std::vector<PsdTriplet> psdA;  // no duplicate (row, block, i, j)
   std::vector<double> b;         // length numRows
+  std::vector<SizeBound> sizeBounds;
 };
 
 }  // namespace conic

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
+#include "conic/BackendSelection.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/RunClock.h"
@@ -106,6 +108,11 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     return refuse(rank,
                   "tarnwick needs at least two processes (one master and one worker), "
                   "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
+  }
+  conic::SdpEngine engine = conic::SdpEngine::Auto;
+  std::string engineMessage;
+  if (!conic::sdpEngineFromEnvironment(engine, engineMessage)) {
+    return refuse(rank, engineMessage.c_str());
   }
   read_params();
   setup.createBoundComputations();

@@ -131,6 +131,9 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
+  // The bundle method takes the solution as an exact one (its value and
+  // subgradient), which the interior-point engine gives.
+  model.setSolverParam("sdpEngine", "csdp");
   try {
     model.solve();
   } catch (const std::exception&) {

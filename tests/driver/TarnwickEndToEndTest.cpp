@@ -81,6 +81,29 @@ TEST(TarnwickEndToEnd, SolvesRandomGraphsCheckedByAnIndependentSearch) {
   }
 }
 
+// Either SDP engine, forced for the whole run, finds the same optimum; a
+// name that is no engine ends the job before it starts, with one message.
+TEST(TarnwickEndToEnd, BothSdpEnginesFindTheOptimumAndAnUnknownEngineIsRefused) {
+  const std::vector<Graph> graphs = {fixtures::petersen(), fixtures::randomGraph(26, 0.2, 11),
+                                     fixtures::randomGraph(40, 0.5, 2)};
+  for (const char* engine : {"csdp", "first-order"}) {
+    for (const Graph& graph : graphs) {
+      SCOPED_TRACE(std::string(engine) + " on " + std::to_string(graph.numVertices) + " vertices");
+      expectOptimal(solver::solve(TARNWICK_PROGRAM, graph, 3, {},
+                                  {std::string("TARNWICK_SDP_ENGINE=") + engine}),
+                    graph, fixtures::stabilityNumber(graph));
+    }
+  }
+  const solver::Run refused =
+      solver::solve(TARNWICK_PROGRAM, fixtures::cycle(5), 2, {}, {"TARNWICK_SDP_ENGINE=simplex"});
+  EXPECT_EQ(refused.result.exitStatus, 1);
+  EXPECT_EQ(runner::occurrences(refused.result.err, "TARNWICK_SDP_ENGINE: \"simplex\" is none of"),
+            1)
+      << refused.result.err;
+  EXPECT_EQ(refused.result.out, "");
+  EXPECT_TRUE(solver::filesBeside(refused.prefix).empty());
+}
+
 TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
   // C4: both of its maximal stable sets, {1, 3} and {2, 4}, are maximum, so the
   // first stable set has the optimal size whatever the seeded rounding draws

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "conic/spectral/DualCertificate.h"
+
 extern "C" {
 #include <csdp/declarations.h>
 }
@@ -152,6 +154,8 @@ class CsdpProblem {
 
   int solve(const paramstruc& parameters);
   const blockmatrix& X() const { return X_; }
+  // The dual vector, 0-based (CSDP's dual of the maximisation it solves).
+  std::vector<double> y() const { return std::vector<double>(y_ + 1, y_ + 1 + k_); }
   int numPsd() const { return numPsd_; }
 
  private:
@@ -350,6 +354,9 @@ Solution CsdpBackend::solve(const StandardForm& form, const Settings& settings) 
   solution.iterations = iterationsOfCurrentSolve;
   readSolution(form, lp, problem, solution);
   solution.primalObjective = objectiveValue(form, solution);
+  // Proven from y alone, with Z recomputed as A^T y - C rather than taken
+  // from the solver, so it holds whatever CSDP's status.
+  solution.certifiedBound = DualCertificate(form).bound(problem.y());
   return solution;
 }
 

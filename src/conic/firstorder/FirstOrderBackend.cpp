@@ -1,0 +1,282 @@
+#include "conic/firstorder/FirstOrderBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "conic/spectral/DualCertificate.h"
+#include "conic/spectral/SymmetricSpectrum.h"
+
+namespace conic {
+
+namespace {
+
+std::atomic<long long> iterationsInProcess{0};
+
+// Over-relaxation of the primal step (any value in (0, 1.618) converges).
+constexpr double kRelaxation = 1.6;
+// The penalty is halved or doubled once one residual has been more than
+// twice the other for this many iterations in a row.
+constexpr int kPenaltyPatience = 30;
+constexpr double kPenaltyImbalance = 2.0;
+// Without a threshold, the certified bound of the dual iterate is evaluated
+// this often once the residuals are below kCertifyBelow, and the best kept
+// (it is not monotone along the iterations).
+constexpr int kCertifyEvery = 10;
+constexpr double kCertifyBelow = 1e-2;
+
+struct Entry {
+  int i;
+  int j;
+  double value;  // the row's symmetric matrix has `value` at (i, j) and (j, i)
+};
+
+// The rows scaled to unit Frobenius norm, so that A A^T = I.
+struct ScaledRows {
+  int n = 0;
+  std::vector<std::vector<Entry>> entries;
+  std::vector<double> scale;  // original row = scaled row / scale
+  std::vector<double> b;      // scaled right-hand sides
+
+  ScaledRows(const StandardForm& form) : n(form.psdOrders[0]) {
+    entries.resize(form.numRows);
+    for (const PsdTriplet& t : form.psdA) entries[t.row].push_back({t.i, t.j, t.value});
+    scale.assign(form.numRows, 0.0);
+    b.assign(form.numRows, 0.0);
+    for (int r = 0; r < form.numRows; ++r) {
+      double squares = 0.0;
+      for (const Entry& e : entries[r]) squares += (e.i == e.j ? 1.0 : 2.0) * e.value * e.value;
+      scale[r] = squares > 0.0 ? 1.0 / std::sqrt(squares) : 0.0;
+      for (Entry& e : entries[r]) e.value *= scale[r];
+      b[r] = form.b[r] * scale[r];
+    }
+  }
+
+  // A(M) for a full symmetric M.
+  void apply(const std::vector<double>& M, std::vector<double>& out) const {
+    out.assign(entries.size(), 0.0);
+    for (std::size_t r = 0; r < entries.size(); ++r)
+      for (const Entry& e : entries[r])
+        out[r] += (e.i == e.j ? 1.0 : 2.0) * e.value * M[std::size_t(e.i) * n + e.j];
+  }
+
+  // M += factor * A^T y.
+  void addAdjoint(const std::vector<double>& y, double factor, std::vector<double>& M) const {
+    for (std::size_t r = 0; r < entries.size(); ++r)
+      for (const Entry& e : entries[r]) {
+        double value = factor * y[r] * e.value;
+        M[std::size_t(e.i) * n + e.j] += value;
+        if (e.i != e.j) M[std::size_t(e.j) * n + e.i] += value;
+      }
+  }
+};
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < a.size(); ++k) sum += a[k] * b[k];
+  return sum;
+}
+
+double norm(const std::vector<double>& a) { return std::sqrt(dot(a, a)); }
+
+// The iteration's state and the translation back to the form's units.
+class DualAlternatingDirections {
+ public:
+  DualAlternatingDirections(const StandardForm& form, const Settings& settings)
+      : form_(form),
+        settings_(settings),
+        rows_(form),
+        n_(form.psdOrders[0]),
+        sign_(form.sense == Sense::Maximize ? 1.0 : -1.0),
+        spectrum_(n_),
+        certificate_(form) {
+    std::size_t size = std::size_t(n_) * n_;
+    // Internally: minimise <C, X> with C = -s * (the form's cost), scaled.
+    C_.assign(size, 0.0);
+    for (const PsdTriplet& t : form.psdObjective) {
+      C_[std::size_t(t.i) * n_ + t.j] -= sign_ * t.value;
+      if (t.i != t.j) C_[std::size_t(t.j) * n_ + t.i] -= sign_ * t.value;
+    }
+    costScale_ = std::max(1.0, frobeniusNorm(C_));
+    for (double& value : C_) value /= costScale_;
+    X_.assign(size, 0.0);
+    S_.assign(size, 0.0);
+    y_.assign(form.numRows, 0.0);
+  }
+
+  Solution run() {
+    Solution solution;
+    const bool decide = !std::isnan(settings_.decisionThreshold);
+    const double cNorm = frobeniusNorm(C_);
+    const double bNorm = norm(rows_.b);
+    double penalty = 1.0;
+    int primalAhead = 0;
+    int dualAhead = 0;
+    bool negativeSide = true;
+    std::vector<double> AX, AS, V, Xnew, values, vectors, work(C_.size());
+    double best = sign_ * std::numeric_limits<double>::infinity();
+    solution.status = SolutionStatus::MaxIterations;
+    int iteration = 0;
+    while (iteration < settings_.firstOrderMaxIterations) {
+      ++iteration;
+      // Multiplier step: y = mu (b - A X) + A (C - S).
+      rows_.apply(X_, AX);
+      for (std::size_t k = 0; k < work.size(); ++k) work[k] = C_[k] - S_[k];
+      rows_.apply(work, AS);
+      for (std::size_t r = 0; r < y_.size(); ++r) y_[r] = penalty * (rows_.b[r] - AX[r]) + AS[r];
+      // Slack step: S = (C - A^T y - mu X)_+, and the primal candidate.
+      V.assign(C_.size(), 0.0);
+      for (std::size_t k = 0; k < V.size(); ++k) V[k] = C_[k] - penalty * X_[k];
+      rows_.addAdjoint(y_, -1.0, V);
+      double reach = frobeniusNorm(V) + 1.0;
+      work = V;
+      if (!spectrum_.eigenpairsIn(work, negativeSide ? -reach : 0.0, negativeSide ? 0.0 : reach,
+                                  values, vectors)) {
+        solution.status = SolutionStatus::NumericalError;
+        solution.message = "first-order: the eigensolver failed";
+        break;
+      }
+      int count = static_cast<int>(values.size());
+      // The part of V on the computed side, as sum |lambda| q q^T.
+      for (int k = 0; k < count; ++k) {
+        double root = std::sqrt(std::fabs(values[k]));
+        for (int i = 0; i < n_; ++i) vectors[std::size_t(k) * n_ + i] *= root;
+      }
+      Xnew.assign(C_.size(), 0.0);
+      addOuterProducts(n_, vectors, count, 1.0, Xnew);
+      if (negativeSide) {  // Xnew = -V_- / mu,  S = V_+ = V - V_-
+        for (std::size_t k = 0; k < V.size(); ++k) {
+          S_[k] = V[k] + Xnew[k];
+          Xnew[k] /= penalty;
+        }
+      } else {  // S = V_+,  Xnew = (S - V) / mu
+        for (std::size_t k = 0; k < V.size(); ++k) {
+          S_[k] = Xnew[k];
+          Xnew[k] = (Xnew[k] - V[k]) / penalty;
+        }
+      }
+      int negatives = negativeSide ? count : n_ - count;
+      negativeSide = negatives <= n_ / 2;
+      double step = 0.0;
+      for (std::size_t k = 0; k < X_.size(); ++k) {
+        double difference = Xnew[k] - X_[k];
+        step += difference * difference;
+        X_[k] += kRelaxation * difference;
+      }
+      ++iterationsInProcess;
+
+      const double dualResidual = penalty * std::sqrt(step) / (1.0 + cNorm);
+      rows_.apply(X_, AX);
+      double primalSquares = 0.0;
+      for (std::size_t r = 0; r < AX.size(); ++r)
+        primalSquares += (AX[r] - rows_.b[r]) * (AX[r] - rows_.b[r]);
+      const double primalResidual = std::sqrt(primalSquares) / (1.0 + bNorm);
+      const double primalValue = dot(C_, X_);
+      const double dualValue = dot(rows_.b, y_);
+      const double gap = std::fabs(primalValue - dualValue) /
+                         (1.0 + std::fabs(primalValue) + std::fabs(dualValue));
+      const double residual = std::max(primalResidual, dualResidual);
+
+      if (decide) {
+        // The dual objective is where the certified bound starts; only once
+        // it has passed the threshold can the factorisation prove it.
+        if (sign_ * (modelValue(-dualValue) - settings_.decisionThreshold) < 0.0 &&
+            certificate_.provesPast(formDual(), settings_.decisionThreshold)) {
+          solution.status = SolutionStatus::ThresholdPassed;
+          break;
+        }
+        if (std::max(residual, gap) < settings_.looseTolerance &&
+            sign_ * (modelValue(-primalValue) - settings_.decisionThreshold) >
+                10.0 * settings_.looseTolerance * (1.0 + std::fabs(settings_.decisionThreshold))) {
+          solution.status = SolutionStatus::NearOptimal;
+          break;
+        }
+      } else if (iteration % kCertifyEvery == 0 && residual < kCertifyBelow) {
+        keepBetter(best, certificate_.bound(formDual()));
+      }
+      if (std::max(residual, gap) < settings_.tolerance) {
+        solution.status = SolutionStatus::Optimal;
+        break;
+      }
+      if (primalResidual > kPenaltyImbalance * dualResidual) {
+        dualAhead = 0;
+        if (++primalAhead >= kPenaltyPatience) {
+          penalty *= 2.0;
+          primalAhead = 0;
+        }
+      } else if (dualResidual > kPenaltyImbalance * primalResidual) {
+        primalAhead = 0;
+        if (++dualAhead >= kPenaltyPatience) {
+          penalty /= 2.0;
+          dualAhead = 0;
+        }
+      } else {
+        primalAhead = dualAhead = 0;
+      }
+    }
+    solution.iterations = iteration;
+    keepBetter(best, certificate_.bound(formDual()));
+    solution.certifiedBound = best;
+    solution.X.push_back(X_);
+    double objective = form_.objectiveConstant;
+    for (const PsdTriplet& t : form_.psdObjective)
+      objective += (t.i == t.j ? 1.0 : 2.0) * t.value * X_[std::size_t(t.i) * n_ + t.j];
+    solution.primalObjective = objective;
+    return solution;
+  }
+
+ private:
+  // The form's objective for a value of the internal (scaled, minimised) one.
+  double modelValue(double negatedInternal) const {
+    return sign_ * costScale_ * negatedInternal + form_.objectiveConstant;
+  }
+
+  // The multipliers in the certificate's convention (dual of maximising
+  // s * objective, original row scaling).
+  std::vector<double> formDual() const {
+    std::vector<double> y(y_.size());
+    for (std::size_t r = 0; r < y_.size(); ++r) y[r] = -costScale_ * rows_.scale[r] * y_[r];
+    return y;
+  }
+
+  void keepBetter(double& best, double candidate) const {
+    if (std::isnan(candidate)) return;
+    best = sign_ > 0 ? std::min(best, candidate) : std::max(best, candidate);
+  }
+
+  const StandardForm& form_;
+  const Settings& settings_;
+  ScaledRows rows_;
+  int n_;
+  double sign_;
+  SymmetricSpectrum spectrum_;
+  DualCertificate certificate_;
+  double costScale_ = 1.0;
+  std::vector<double> C_;
+  std::vector<double> X_;
+  std::vector<double> S_;
+  std::vector<double> y_;
+};
+
+}  // namespace
+
+long long FirstOrderBackend::totalIterations() { return iterationsInProcess; }
+
+bool FirstOrderBackend::accepts(const StandardForm& form) const {
+  if (form.numLinear() > 0 || form.psdOrders.size() != 1 || form.numRows == 0) return false;
+  // Rows on disjoint entries keep A A^T diagonal.
+  std::set<std::pair<int, int>> seen;
+  for (const PsdTriplet& t : form.psdA)
+    if (!seen.insert({t.i, t.j}).second) return false;
+  return true;
+}
+
+Solution FirstOrderBackend::solve(const StandardForm& form, const Settings& settings) {
+  return DualAlternatingDirections(form, settings).run();
+}
+
+}  // namespace conic
