@@ -1,9 +1,14 @@
 // sdp-bench: the theta, exact-subgraph or bundle bound of graphs in the rudy
 // format, through the conic layer and, with --direct, straight through CSDP.
 //
-//   sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct] FILE...
+//   sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]
+//             [--engine csdp|first-order|auto] [--threshold T] FILE...
 //
-// One line per file: "name n m value seconds iterations status"; with
+// One line per file: "name n m value seconds iterations status", where the
+// value is the certified bound of the solve (its backend goes to standard
+// error). --engine pins the SDP engine of the theta and exact models (the
+// default follows TARNWICK_SDP_ENGINE); --threshold T lets the solve stop
+// once the bound is proven below T, as a node's solve does. With
 // --direct a second line "name@direct ..." for the same theta program
 // solved without the layer. The bundle model is the bound of the root node
 // (no stable set known) with its bundle iterations; the time shares of its
@@ -28,11 +33,19 @@
 #include "graph/Graph.h"
 #include "instance/InstanceReader.h"
 #include "sdp/BoundComputationExactSubgraph.h"
+#include "sdp/ThetaModel.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct] FILE...\n";
+    "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]\n"
+    "                 [--engine csdp|first-order|auto] [--threshold T] FILE...\n";
+
+// What the theta and exact models are solved with.
+struct SolveOptions {
+  std::string engine;  // empty: TARNWICK_SDP_ENGINE
+  double threshold = std::numeric_limits<double>::quiet_NaN();
+};
 
 // "3:50,5:20" -> {3: 50, 5: 20}; false on anything else.
 bool parseCounts(const std::string& text, std::map<int, int>& counts) {
@@ -72,18 +85,21 @@ void print(const Line& line) {
 // keeping the model to report on.
 class BoundProbe : public BoundComputationExactSubgraph {
  public:
-  Line solve(Graph& graph, bool exact) {
+  Line solve(Graph& graph, bool exact, const SolveOptions& options) {
     auto start = std::chrono::steady_clock::now();
     conic::Model model("sdp");
     auto X = stateThetaModel(model, &graph);
-    if (exact) stateExactSubgraphConstraints(model, X, &graph);
+    boundThetaModelSize(model, graph.numVertices,
+                        exact ? stateExactSubgraphConstraints(model, X, &graph) : 0);
     model.setSolverParam("intpntMultiThread", "off");
+    if (!options.engine.empty()) model.setSolverParam("sdpEngine", options.engine);
+    if (!std::isnan(options.threshold)) model.setDecisionThreshold(options.threshold);
     model.solve();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     conic::SolutionStatus status = model.getPrimalSolutionStatus();
-    double value = conic::isSuccess(status) ? model.primalObjValue()
-                                            : std::numeric_limits<double>::quiet_NaN();
+    double value = model.certifiedBound();
+    std::cerr << "backend " << model.getBackendName() << std::endl;
     return {"",      graph.numVertices,           graph.numEdges, value,
             seconds, model.getSolverIterations(), status};
   }
@@ -116,7 +132,8 @@ std::string baseName(const std::string& path) {
 }
 
 // Reads and bounds one file; false when it cannot be read.
-bool benchFile(const std::string& path, bool exact, bool bundle, bool direct) {
+bool benchFile(const std::string& path, bool exact, bool bundle, bool direct,
+               const SolveOptions& options) {
   std::ifstream in(path);
   if (!in) {
     std::cerr << "sdp-bench: " << path << ": cannot open the file" << std::endl;
@@ -129,7 +146,7 @@ bool benchFile(const std::string& path, bool exact, bool bundle, bool direct) {
   }
   Graph graph(instance.vertices, instance.edges);
   BoundProbe probe;
-  Line line = bundle ? bundleBound(graph) : probe.solve(graph, exact);
+  Line line = bundle ? bundleBound(graph) : probe.solve(graph, exact, options);
   line.name = baseName(path);
   print(line);
   if (direct) {  // the theta program whatever the model
@@ -146,6 +163,7 @@ int main(int argc, char** argv) {
   bool exact = false;
   bool bundle = false;
   bool direct = false;
+  SolveOptions options;
   std::vector<std::string> files;
   read_params();
   for (int i = 1; i < argc; ++i) {
@@ -160,6 +178,18 @@ int main(int argc, char** argv) {
       }
       exact = model == "exact";
       bundle = model == "bundle";
+    } else if (arg == "--engine" && i + 1 < argc) {
+      options.engine = argv[++i];
+      if (options.engine != "csdp" && options.engine != "first-order" && options.engine != "auto") {
+        std::cerr << "sdp-bench: unknown engine \"" << options.engine << "\"\n" << kUsage;
+        return 1;
+      }
+    } else if (arg == "--threshold" && i + 1 < argc) {
+      std::istringstream value(argv[++i]);
+      if (!(value >> options.threshold) || !value.eof()) {
+        std::cerr << "sdp-bench: bad threshold \"" << argv[i] << "\"\n" << kUsage;
+        return 1;
+      }
     } else if (arg == "--counts" && i + 1 < argc) {
       if (!parseCounts(argv[++i], params.subgraphCounts)) {
         std::cerr << "sdp-bench: bad subgraph counts \"" << argv[i] << "\"\n" << kUsage;
@@ -178,6 +208,6 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (const std::string& file : files)
-    if (!benchFile(file, exact, bundle, direct)) status = 1;
+    if (!benchFile(file, exact, bundle, direct, options)) status = 1;
   return status;
 }

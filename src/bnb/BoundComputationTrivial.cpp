@@ -14,7 +14,7 @@ BoundComputationTrivial::BoundComputationTrivial() {
 BoundComputationTrivial::~BoundComputationTrivial() = default;
 
 int BoundComputationTrivial::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                           int /*constantTerm*/) {
+                                           int /*constantTerm*/, double /*pruneBelow*/) {
   bound = graph->numVertices;
   branchVar = graph->numVertices > 0 ? std::rand() % graph->numVertices + 1 : 0;
   return 0;

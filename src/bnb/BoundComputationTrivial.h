@@ -11,7 +11,9 @@ class BoundComputationTrivial : public LowerBoundComputation, public UpperBoundC
   BoundComputationTrivial();
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
   ~BoundComputationTrivial() override;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override;
+  using UpperBoundComputation::getUpperBound;
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
+                    double pruneBelow) override;
 
   bool isStableSet(Graph* graph, std::vector<int>* set, int v);
 };

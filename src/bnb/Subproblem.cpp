@@ -127,10 +127,11 @@ void Subproblem::fix(int v, int value) {
 
 long long Subproblem::upperBoundComputations = 0;
 
-int Subproblem::computeUpperBound() {
+int Subproblem::computeUpperBound(double pruneBelow) {
   double bound = upperBound;
   ++upperBoundComputations;
-  const int status = g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm);
+  const int status =
+      g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm, pruneBelow - constantTerm);
   if (status == -1) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
     writeErrorLine("Problem computing upper bound");

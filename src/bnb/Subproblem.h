@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -24,7 +25,9 @@ class Subproblem {
   Subproblem& operator=(const Subproblem&) = default;
   virtual ~Subproblem();
 
-  int computeUpperBound();
+  // `pruneBelow`: the threshold below which the node's bound (constant term
+  // included) prunes it; -inf when none is known.
+  int computeUpperBound(double pruneBelow = -std::numeric_limits<double>::infinity());
   // Looks for a stable set of the whole graph that contains the node's fixed
   // set and beats both g_lowerBound and `incumbent` (the best value known
   // elsewhere, as a worker hears it from the master); a better one becomes

@@ -93,10 +93,10 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
 }
 
 int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
-                                          int constantTerm) {
+                                          int constantTerm, double pruneBelow) {
   lastRunStats_ = BundleRunStats{};
   const int thetaStatus =
-      BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm);
+      BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm, pruneBelow);
   if (thetaStatus != -1 &&
       static_cast<double>(g_lowerBound - constantTerm + 1) > upperBound + 1e-5) {
     return 0;

@@ -20,7 +20,9 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   BoundComputationBundle();
   ~BoundComputationBundle() override;
 
-  int getUpperBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm) override;
+  using UpperBoundComputation::getUpperBound;
+  int getUpperBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm,
+                    double pruneBelow) override;
 
   // chi_S chi_S^T of every stable set S (1-based positions), as k x k matrices.
   std::vector<std::shared_ptr<conic::Matrix>> getAllStableSetMatrices(

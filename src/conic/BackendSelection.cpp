@@ -88,7 +88,7 @@ bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& mes
 
 bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message) {
   const char* setting = std::getenv("TARNWICK_SDP_ENGINE");
-  if (parseSdpEngine(setting == nullptr ? "csdp" : setting, engine, message)) return true;
+  if (parseSdpEngine(setting == nullptr ? "auto" : setting, engine, message)) return true;
   message = "TARNWICK_SDP_ENGINE: " + message;
   return false;
 }

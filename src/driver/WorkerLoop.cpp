@@ -75,7 +75,7 @@ void WorkerLoop::bound(int lb) {
   if (rules_.components && boundByComponents(workingNode_, x_.data(), instance_.n)) {
     upperDone = wallClockSeconds();
   } else {
-    workingNode_.computeUpperBound();
+    workingNode_.computeUpperBound(improvementThreshold(lb));
     upperDone = wallClockSeconds();
     workingNode_.computeLowerBound(x_.data(), instance_.n, lb);
   }

@@ -1,5 +1,6 @@
 #include "sdp/BoundComputationExactSubgraph.h"
 
+#include <cmath>
 #include <exception>
 
 #include "bnb/ErrorLine.h"
@@ -12,6 +13,7 @@
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
 #include "sdp/ExactSubgraphModel.h"
+#include "sdp/ThetaModel.h"
 
 using conic::Domain;
 using conic::Expr;
@@ -26,16 +28,18 @@ std::vector<std::vector<int>> BoundComputationExactSubgraph::getStableSets(
   return stableSetsOfSubgraph(subgraph, adjacency, n);
 }
 
-void BoundComputationExactSubgraph::stateExactSubgraphConstraints(
+int BoundComputationExactSubgraph::stateExactSubgraphConstraints(
     conic::Model& model, const std::shared_ptr<conic::Variable>& X, Graph* graph) {
   int n = graph->numVertices;
   std::vector<int> adjacency = adjacencyTable(*graph);
+  int simplexBlocks = 0;
   for (std::vector<int>& I : drawSubgraphs(n, params.subgraphCounts)) {
     int k = static_cast<int>(I.size());
     std::vector<std::vector<int>> sets = getStableSets(I, adjacency.data(), n);
     int m = static_cast<int>(sets.size());
     auto lambda = model.variable(Domain::greaterThan(0.0, m));
     model.constraint(Expr::sum(lambda), Domain::equalsTo(1.0));
+    ++simplexBlocks;
     std::vector<std::shared_ptr<conic::Expression>> combination{
         Expr::constTerm(Matrix::sparse(k, k))};
     for (int i = 0; i < m; ++i)
@@ -51,10 +55,11 @@ void BoundComputationExactSubgraph::stateExactSubgraphConstraints(
     model.constraint(Expr::add(Expr::add(combination), Expr::neg(XI)),
                      Domain::equalsTo(Matrix::sparse(k, k)));
   }
+  return simplexBlocks;
 }
 
 int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                                 int /*constantTerm*/) {
+                                                 int /*constantTerm*/, double pruneBelow) {
   vectorIsSet = false;
   int n = graph->numVertices;
   if (n == 0) {
@@ -63,7 +68,8 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
   }
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
-  stateExactSubgraphConstraints(model, X, graph);
+  boundThetaModelSize(model, n, stateExactSubgraphConstraints(model, X, graph));
+  if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   try {
     model.solve();
   } catch (const std::exception&) {

@@ -11,7 +11,9 @@
 class BoundComputationExactSubgraph : public BoundComputationTheta {
  public:
   BoundComputationExactSubgraph();
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override;
+  using UpperBoundComputation::getUpperBound;
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
+                    double pruneBelow) override;
   ~BoundComputationExactSubgraph() override;
   // Every stable set (the empty one first) of the subgraph induced by the
   // local numbers in `subgraph`, as 1-based positions into `subgraph`, in
@@ -22,7 +24,8 @@ class BoundComputationExactSubgraph : public BoundComputationTheta {
 
  protected:
   // Adds to the theta model (matrix X) the constraints of the random
-  // subgraphs of `graph` drawn for params.subgraphCounts.
-  void stateExactSubgraphConstraints(conic::Model& model, const std::shared_ptr<conic::Variable>& X,
-                                     Graph* graph);
+  // subgraphs of `graph` drawn for params.subgraphCounts; returns how many
+  // convex combinations (simplex blocks) it added.
+  int stateExactSubgraphConstraints(conic::Model& model, const std::shared_ptr<conic::Variable>& X,
+                                    Graph* graph);
 };

@@ -32,20 +32,27 @@ std::shared_ptr<conic::Variable> BoundComputationTheta::stateThetaModel(conic::M
 int BoundComputationTheta::acceptSolution(conic::Model& model,
                                           const std::shared_ptr<conic::Variable>& X, int n,
                                           double& bound, int& branchVar) {
+  // The bound is the certified one in every status that leaves an iterate
+  // (a stop at the threshold or the iteration cap included); the vector
+  // for branching and rounding comes from the primal matrix.
   conic::SolutionStatus status = model.getPrimalSolutionStatus();
-  if (!conic::isSuccess(status)) {
+  const bool iterate = conic::isSuccess(status) ||
+                       status == conic::SolutionStatus::ThresholdPassed ||
+                       status == conic::SolutionStatus::MaxIterations;
+  const double certified = model.certifiedBound();
+  if (!iterate || !std::isfinite(certified)) {
     ++counterBoundComputationFailed;
     return -1;
   }
   if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
-  bound = model.primalObjValue();
+  bound = certified;
   setVector(X, n);
   setBranchVar(branchVar, n);
   return 0;
 }
 
 int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                         int /*constantTerm*/) {
+                                         int /*constantTerm*/, double pruneBelow) {
   vectorIsSet = false;
   int n = graph->numVertices;
   if (n == 0) {
@@ -54,6 +61,8 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   }
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
+  boundThetaModelSize(model, n, 0);
+  if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
   model.solve();
   return acceptSolution(model, X, n, bound, branchVar);

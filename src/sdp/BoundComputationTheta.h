@@ -22,7 +22,9 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   BoundComputationTheta();
   // theta of `graph`; 0 with `bound` and `branchVar` written, -1 when the
   // solver found no (near-)optimal solution.
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override;
+  using UpperBoundComputation::getUpperBound;
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
+                    double pruneBelow) override;
   ~BoundComputationTheta() override;
   // Rounds the stored vector (or random ones) to a maximal stable set; 0.
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;

@@ -36,3 +36,9 @@ std::shared_ptr<Matrix> thetaCostMatrix(int n) {
   for (int v = 1; v <= n; ++v) diagonal[v - 1] = v;
   return Matrix::sparse(n + 1, n + 1, diagonal, diagonal, std::vector<double>(n, 1.0));
 }
+
+void boundThetaModelSize(conic::Model& model, int n, int simplexBlocks) {
+  // X(0, 0) = 1 and X(v, v) = X(0, v) give 0 <= X(v, v) <= 1 (a 2 x 2 minor).
+  model.boundSize(n + 1.0 + simplexBlocks);
+  model.boundSize(1.0 + simplexBlocks, 1.0);
+}

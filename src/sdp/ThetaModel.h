@@ -28,5 +28,11 @@ std::vector<std::shared_ptr<conic::Matrix>> thetaConstraintMatrices(const Graph&
 std::shared_ptr<conic::Variable> stateThetaConstraints(
     conic::Model& model, int n, const std::vector<std::shared_ptr<conic::Matrix>>& constraints);
 
+// Declares to `model` the proven size of the points of the theta model under
+// its own cost (thetaCostMatrix), which the certified bound rests on: tr X
+// is at most n + 1 and equals 1 + the objective; `simplexBlocks`
+// non-negative vectors of sum 1 added to the model count too.
+void boundThetaModelSize(conic::Model& model, int n, int simplexBlocks);
+
 // The cost matrix of theta itself: 1 at (v, v) for v = 1..n, order n + 1.
 std::shared_ptr<conic::Matrix> thetaCostMatrix(int n);

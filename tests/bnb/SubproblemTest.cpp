@@ -43,7 +43,8 @@ void expectSameNode(const Subproblem& a, const Subproblem& b) {
 // Reports a fixed result and remembers what it was given.
 class FakeUpperBound : public UpperBoundComputation {
  public:
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override {
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
+                    double /*pruneBelow*/) override {
     ++calls;
     seenBound = bound;
     seenConstantTerm = constantTerm;

@@ -1,0 +1,167 @@
+// The certified theta bound of both SDP engines: never below theta, in every
+// way a solve can end (optimal, iteration cap, stopped at a threshold), and
+// the early stop at the pruning threshold of the bound computation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bnb/Params.h"
+#include "conic/Model.h"
+#include "sdp/BoundComputationTheta.h"
+#include "sdp/ThetaModel.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+const char* const kEngines[] = {"csdp", "first-order"};
+
+double oddCycleTheta(int n) {
+  double c = std::cos(M_PI / n);
+  return n * c / (1 + c);
+}
+
+// Paley graph on 13 vertices (theta = sqrt 13).
+Graph paley13() {
+  std::vector<Edge> edges;
+  auto square = [](int d) { return d == 1 || d == 3 || d == 4 || d == 9 || d == 10 || d == 12; };
+  for (int i = 1; i <= 13; ++i)
+    for (int j = i + 1; j <= 13; ++j)
+      if (square(j - i)) edges.push_back({i, j});
+  return fixtures::makeGraph(13, edges);
+}
+
+// The theta model exactly as the bound computation states it, with the
+// engine, caps and threshold of a case.
+class ThetaProbe : public BoundComputationTheta {
+ public:
+  struct Outcome {
+    conic::SolutionStatus status;
+    double certified;
+    double primal;
+  };
+  Outcome solve(Graph& graph, const std::string& engine, int cap, double threshold) {
+    conic::Model model;
+    stateThetaModel(model, &graph);
+    boundThetaModelSize(model, graph.numVertices, 0);
+    model.setSolverParam("sdpEngine", engine);
+    if (cap > 0) {
+      model.setSolverParam("intpntMaxIterations", cap);
+      model.setSolverParam("firstOrderMaxIterations", cap);
+    }
+    if (!std::isnan(threshold)) model.setDecisionThreshold(threshold);
+    model.solve();
+    return {model.getPrimalSolutionStatus(), model.certifiedBound(),
+            conic::isSuccess(model.getPrimalSolutionStatus()) ? model.primalObjValue() : NAN};
+  }
+};
+
+struct KnownTheta {
+  std::string name;
+  Graph graph;
+  double theta;  // NaN: taken from CSDP's optimal primal value
+};
+
+std::vector<KnownTheta> graphsWithTheta() {
+  std::vector<KnownTheta> graphs = {
+      {"C5", fixtures::cycle(5), std::sqrt(5.0)},
+      {"C9", fixtures::cycle(9), oddCycleTheta(9)},
+      {"C15", fixtures::cycle(15), oddCycleTheta(15)},
+      {"Petersen", fixtures::petersen(), 4.0},
+      {"Paley13", paley13(), std::sqrt(13.0)},
+      {"K6", fixtures::complete(6), 1.0},
+      {"E7", fixtures::edgeless(7), 7.0},
+  };
+  struct RandomCase {
+    int n;
+    double p;
+  };
+  for (RandomCase c :
+       {RandomCase{5, 0.5}, RandomCase{20, 0.3}, RandomCase{40, 0.5}, RandomCase{60, 0.15}}) {
+    graphs.push_back({"G(" + std::to_string(c.n) + ", " + std::to_string(c.p) + ")",
+                      fixtures::randomGraph(c.n, c.p, 7), NAN});
+  }
+  ThetaProbe probe;
+  for (KnownTheta& known : graphs)
+    if (std::isnan(known.theta)) known.theta = probe.solve(known.graph, "csdp", 0, NAN).primal;
+  return graphs;
+}
+
+class CertifiedBoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override { read_params(); }
+};
+
+// Optimal solves are tight, and an early end (a few iterations, or a
+// threshold on either side of theta) still bounds theta from above.
+TEST_F(CertifiedBoundTest, NeverBelowThetaHoweverTheSolveEnds) {
+  // Rounding of a proven bound sits far below 1e-9 at these sizes; the
+  // closed forms and CSDP's optimum are good to about that.
+  const double kReference = 1e-7;
+  for (const KnownTheta& known : graphsWithTheta()) {
+    Graph graph = known.graph;
+    for (const char* engine : kEngines) {
+      SCOPED_TRACE(known.name + " with " + engine);
+      ThetaProbe probe;
+      ThetaProbe::Outcome optimal = probe.solve(graph, engine, 0, NAN);
+      EXPECT_EQ(optimal.status, conic::SolutionStatus::Optimal);
+      EXPECT_GE(optimal.certified, known.theta - kReference);
+      EXPECT_LE(optimal.certified, known.theta * (1.0 + 1e-5) + 1e-5);
+      for (int cap : {2, 7, 40}) {
+        ThetaProbe::Outcome capped = probe.solve(graph, engine, cap, NAN);
+        EXPECT_GE(capped.certified, known.theta - kReference) << cap << " iterations";
+      }
+      ThetaProbe::Outcome above = probe.solve(graph, engine, 0, known.theta + 0.5);
+      EXPECT_GE(above.certified, known.theta - kReference);
+      if (engine == std::string("first-order")) {
+        EXPECT_EQ(above.status, conic::SolutionStatus::ThresholdPassed);
+        EXPECT_LT(above.certified, known.theta + 0.5);
+      }
+      ThetaProbe::Outcome below = probe.solve(graph, engine, 0, known.theta - 0.5);
+      EXPECT_GE(below.certified, known.theta - kReference);
+      EXPECT_NE(below.status, conic::SolutionStatus::ThresholdPassed);
+    }
+  }
+}
+
+// The bound computation stops at the pruning threshold: above theta it
+// returns a certified bound below the threshold (the node is pruned),
+// below theta a bound at or above theta (the node is not).
+TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
+  for (const char* engine : kEngines) {
+    setenv("TARNWICK_SDP_ENGINE", engine, 1);
+    for (const KnownTheta& known : graphsWithTheta()) {
+      SCOPED_TRACE(known.name + " with " + engine);
+      Graph graph = known.graph;
+      BoundComputationTheta theta;
+      double bound = 0.0;
+      int branchVar = 0;
+      ASSERT_EQ(theta.getUpperBound(&graph, bound, branchVar, 0, known.theta + 0.25), 0);
+      EXPECT_LT(bound, known.theta + 0.25);
+      EXPECT_GE(bound, known.theta - 1e-7);
+      ASSERT_EQ(theta.getUpperBound(&graph, bound, branchVar, 0, known.theta - 0.25), 0);
+      EXPECT_GE(bound, known.theta - 1e-7);
+      EXPECT_GE(branchVar, 1);
+      EXPECT_LE(branchVar, graph.numVertices);
+    }
+  }
+  unsetenv("TARNWICK_SDP_ENGINE");
+}
+
+// Loops and repeated edges leave the simple graph's bound in both engines.
+TEST_F(CertifiedBoundTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
+  std::vector<Edge> edges = fixtures::cycleEdges(7);
+  edges.push_back({2, 1});
+  edges.push_back(edges[0]);
+  edges.push_back({3, 3});
+  Graph graph = fixtures::makeGraph(7, edges);
+  for (const char* engine : kEngines) {
+    ThetaProbe probe;
+    ThetaProbe::Outcome outcome = probe.solve(graph, engine, 0, NAN);
+    EXPECT_NEAR(outcome.certified, oddCycleTheta(7), 1e-5) << engine;
+  }
+}
+
+}  // namespace
