@@ -2,7 +2,7 @@
 
 #include <mpi.h>
 
-// Every MPI call of the driver goes through this check: on an error code it
+// Every MPI call of both programs goes through this check: on an error code it
 // prints the call, file, line and code on standard error and aborts the whole
 // job, so no rank is left waiting for one that has failed.
 #define TARNWICK_MPI_CHECK(call) checkMpiResult((call), #call, __FILE__, __LINE__)
