@@ -1,5 +1,6 @@
 #include "graph/Adjacency.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -33,22 +34,17 @@ AdjacencyLists adjacencyLists(const Graph& graph) {
     ++offsets[e.vertex2];
   }
   for (int v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
-  // Lists in edge order first; writing them out again vertex by vertex (each
-  // u into the lists of its neighbours) sorts every list without a sort.
-  std::vector<int> inEdgeOrder(offsets[n]);
+  AdjacencyLists lists;
+  lists.neighbours.resize(offsets[n]);
   std::vector<int> fill(offsets.begin(), offsets.end() - 1);
   for (const Edge& e : graph.edges) {
     if (e.vertex1 == e.vertex2) continue;
-    inEdgeOrder[fill[e.vertex1 - 1]++] = e.vertex2 - 1;
-    inEdgeOrder[fill[e.vertex2 - 1]++] = e.vertex1 - 1;
+    lists.neighbours[fill[e.vertex1 - 1]++] = e.vertex2 - 1;
+    lists.neighbours[fill[e.vertex2 - 1]++] = e.vertex1 - 1;
   }
-  AdjacencyLists lists;
-  lists.neighbours.resize(offsets[n]);
-  fill.assign(offsets.begin(), offsets.end() - 1);
-  for (int u = 0; u < n; ++u)
-    for (int i = offsets[u]; i < offsets[u + 1]; ++i) lists.neighbours[fill[inEdgeOrder[i]]++] = u;
-  inEdgeOrder = std::vector<int>();
-  // Repeated edges are now next to each other; keep one of each.
+  // Sorted, repeated edges stand next to each other; keep one of each.
+  for (int v = 0; v < n; ++v)
+    std::sort(lists.neighbours.begin() + offsets[v], lists.neighbours.begin() + offsets[v + 1]);
   lists.offsets.assign(n + 1, 0);
   int write = 0;
   for (int v = 0; v < n; ++v) {

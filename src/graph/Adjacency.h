@@ -10,8 +10,9 @@ class Graph;
 std::vector<int> adjacencyTable(const Graph& graph);
 
 // Neighbour lists by local number, 0-based (vertex v is index v - 1), each
-// list increasing and without repeats; loops are left out. O(n + m) to build,
-// for the code that must not scan the edge list per vertex.
+// list increasing and without repeats; loops are left out. Built in
+// O(n + m log(max degree)), in place, for the code that must not scan the edge
+// list per vertex.
 struct AdjacencyLists {
   std::vector<int> offsets;     // n + 1 entries; v's list is [offsets[v], offsets[v + 1])
   std::vector<int> neighbours;  // 0-based vertex indices
