@@ -9,8 +9,6 @@
 
 namespace {
 
-// Repeatable runs: every process draws the same stream, one per call.
-constexpr std::uint64_t kRandomSeed = 0x7a3b9c1d5e6f2041ULL;
 // Iterations per vertex, in all and in a row without a larger set, and
 // seconds per 512 vertices or million edges of the whole-graph search (at
 // least one, at most ten); on the coding graphs of 512 vertices the best

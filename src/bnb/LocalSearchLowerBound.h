@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "bnb/LowerBoundComputation.h"
@@ -18,6 +19,8 @@
 class LocalSearchLowerBound : public LowerBoundComputation {
  public:
   static constexpr int kNearIncumbent = 2;
+  // Repeatable runs: every process draws the same streams, one per call.
+  static constexpr std::uint64_t kRandomSeed = 0x7a3b9c1d5e6f2041ULL;
 
   explicit LocalSearchLowerBound(std::unique_ptr<LowerBoundComputation> rounding);
   ~LocalSearchLowerBound() override;

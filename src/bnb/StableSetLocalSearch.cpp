@@ -132,7 +132,8 @@ void StableSetLocalSearch::insertAllFree() {
 }
 
 bool StableSetLocalSearch::trySwapAround(int x) {
-  std::vector<int> oneTight;
+  std::vector<int>& oneTight = oneTightBuffer_;
+  oneTight.clear();
   for (const int* u = neighboursBegin(x); u != neighboursEnd(x); ++u) {
     if (tightness_[*u] == 1) oneTight.push_back(*u);
   }
@@ -201,9 +202,9 @@ void StableSetLocalSearch::perturb() {
   pinned_[first] = iteration_;
   ++markStamp_;
   mark_[first] = markStamp_;
-  std::vector<int> forced{first};
+  forced_.assign(1, first);
   for (int i = 1; i < k; ++i) {
-    const int origin = forced[randomBelow(static_cast<int>(forced.size()))];
+    const int origin = forced_[randomBelow(static_cast<int>(forced_.size()))];
     if (neighboursBegin(origin) == neighboursEnd(origin)) break;
     const int* aAt = neighboursBegin(origin) +
                      randomBelow(static_cast<int>(neighboursEnd(origin) - neighboursBegin(origin)));
@@ -219,7 +220,7 @@ void StableSetLocalSearch::perturb() {
     forceIn(b);
     pinned_[b] = iteration_;
     mark_[b] = markStamp_;
-    forced.push_back(b);
+    forced_.push_back(b);
   }
 }
 
@@ -272,7 +273,18 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
     const int before = static_cast<int>(solution_.size());
     log_.clear();
     logging_ = true;
+    forced_.clear();
     perturb();
+    localSearch();
+    // Then the forced vertices may go too, so that the iteration ends at a
+    // local optimum.
+    for (int v : forced_) {
+      pinned_[v] = -1;
+      if (inSolution_[v] && !isCandidate_[v]) {
+        isCandidate_[v] = 1;
+        candidates_.push_back(v);
+      }
+    }
     localSearch();
     logging_ = false;
     const int after = static_cast<int>(solution_.size());

@@ -21,7 +21,8 @@ struct LocalSearchBudget {
 // solution vertex out, two of its neighbours in) until none is left; each
 // iteration then forces one or a few outside vertices in, searches again, and
 // keeps or undoes the change by the acceptance rule of the paper. The
-// vertices just forced in stay in during the search that follows. Moves cost
+// vertices just forced in stay in during a first search after it, which
+// would otherwise often just undo the perturbation, and may go in a second. Moves cost
 // O(degree) on adjacency lists; the tightness of every vertex (its neighbours
 // in the solution) is kept up to date.
 class StableSetLocalSearch {
@@ -80,6 +81,9 @@ class StableSetLocalSearch {
   // The iteration that forced a vertex in: the search right after it may not
   // take it out again, or a swap could simply undo the perturbation.
   std::vector<long long> pinned_;
+  std::vector<int> forced_;
+  // The 1-tight neighbours of the vertex trySwapAround looks at.
+  std::vector<int> oneTightBuffer_;
   std::vector<int> mark_;
   int markStamp_ = 0;
   std::vector<Move> log_;
