@@ -175,7 +175,7 @@ list | while read -r name kind file expected; do
     row=$(bench_tarnwick "$processes" "$limit" "$file" "$base")
   else
     # Not run: the CSV keeps the instance with the reason in place of a status.
-    row=",,,,,memory,,,,,,,,"
+    row=",,,,,memory,,,,,,,,,,,"
   fi
   value=${row%%,*}
   ok=""

@@ -223,9 +223,11 @@ if upper is not None and lower is not None and solver_wall > 0 and workers > 0:
 print(",".join([fields["value"], fields["nodes"], fields["pruned"], fields["max_workers"],
                 wall, status, timeout, cpu_s, cpu_pct, share, figure("upper_bound_seconds"),
                 figure("lower_bound_seconds"), figure("nodes_per_second", "%.2f"),
-                figure("mean_node_vertices", "%.1f")]))
+                figure("mean_node_vertices", "%.1f"), figure("upper_bound_computations", "%d"),
+                figure("pruned_by_clique_cover", "%d"), figure("all_workers_busy_seconds")]))
 EOF
 }
 
 bench_tarnwick_header="value,nodes,pruned,max_workers,wall_s,exit_status,timeout,master_cpu_s,\
-master_cpu_pct,bound_share,upper_s,lower_s,nodes_per_s,mean_node_vertices"
+master_cpu_pct,bound_share,upper_s,lower_s,nodes_per_s,mean_node_vertices,upper_bound_computations,\
+cover_pruned,all_busy_s"

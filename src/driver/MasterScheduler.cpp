@@ -4,7 +4,9 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <string>
 
+#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
@@ -15,6 +17,7 @@
 #include "driver/StopSignal.h"
 #include "driver/Version.h"
 #include "graph/Graph.h"
+#include "graph/StableSetCheck.h"
 #include "instance/InstanceReader.h"
 
 namespace {
@@ -111,7 +114,10 @@ bool MasterScheduler::dispatchPass() {
   if (queue_.empty() && idleCount_ == processCount_ - 1) {
     return true;
   }
-  if (rules_.rampUp && workersServed_ < processCount_ - 1) {
+  // The root is bounded first: an instance that the rules or the root's bound
+  // settle needs no split.
+  const bool rootBranched = nodeCount_ > 1;
+  if (rules_.rampUp && rootBranched && workersServed_ < processCount_ - 1) {
     rampUp();
   }
   const int k = std::min(static_cast<int>(queue_.size()), idleCount_);
@@ -172,7 +178,12 @@ MasterScheduler::Phase MasterScheduler::receivePhase() {
 
 void MasterScheduler::handleBetterSet(int worker) {
   const int value = receiveBetterSet(worker, receiveBuffer_);
-  if (value > g_lowerBound) {
+  // Checked against the input graph before it becomes the incumbent: what a
+  // worker's node rules fixed travels in the same vector as what it found.
+  if (value > g_lowerBound && !isStableSetIndicator(instance_.edges, receiveBuffer_, value)) {
+    writeErrorLine("Rejected a stable set of worker " + std::to_string(worker) +
+                   " that is not a stable set of " + std::to_string(value) + " vertices");
+  } else if (value > g_lowerBound) {
     g_lowerBound = value;
     x_ = receiveBuffer_;
     progressLine(true);

@@ -45,9 +45,10 @@ class MasterScheduler {
   // Returns true when the search is over: the queue is empty and every
   // worker idle.
   bool dispatchPass();
-  // Until every worker has held a node: splits the node at the front of the
-  // queue, without a bound, on its vertex of largest degree while fewer nodes
-  // are queued than workers are idle. The children carry the parent's bound.
+  // Once the root is branched and until every worker has held a node: splits
+  // the node at the front of the queue, without a bound, on its vertex of
+  // largest degree while fewer nodes are queued than workers are idle. The
+  // children carry the parent's bound.
   void rampUp();
   Phase receivePhase();
   void handleBetterSet(int worker);

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The node rules side by side: every instance runs with all rules on, with
+# each of the four off, and with all off, one setting after the other, so
+# that the runs of one instance see about the same load.
+#   bench/node-rules.sh [-n PROCESSES] [-t SECONDS] [-o DIR] FILE...
+# writes DIR/node-rules.csv (the rows of run-suite.sh with the setting in
+# front) and DIR/node-rules.md (the table per instance and the sums over the
+# instances that finish in every setting). See bench/README.md.
+set -euo pipefail
+here=$(dirname "$0")
+
+processes=6
+limit=60
+out=$PWD/node-rules-results
+files=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) processes=${2:?}; shift 2 ;;
+    -t) limit=${2:?}; shift 2 ;;
+    -o) out=${2:?}; shift 2 ;;
+    -*) sed -n '5,8p' "$0" | sed 's/^# *//' >&2; exit 1 ;;
+    *) files+=("$1"); shift ;;
+  esac
+done
+[ ${#files[@]} -gt 0 ] || { sed -n '5,8p' "$0" | sed 's/^# *//' >&2; exit 1; }
+mkdir -p "$out"
+csv=$out/node-rules.csv
+rules="TARNWICK_REDUCE TARNWICK_CLIQUE_COVER TARNWICK_COMPONENTS TARNWICK_RAMP_UP"
+settings="on $rules off"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+first=yes
+for file in "${files[@]}"; do
+  for setting in $settings; do
+    environment=()
+    for rule in $rules; do
+      if [ "$setting" = off ] || [ "$setting" = "$rule" ]; then
+        environment+=("$rule=0")
+      fi
+    done
+    env "${environment[@]}" "$here/run-suite.sh" -n "$processes" -t "$limit" \
+      -o "$work/run.csv" "$file"
+    if [ $first = yes ]; then
+      echo "setting,$(head -1 "$work/run.csv")" >"$csv"
+      first=no
+    fi
+    tail -n +2 "$work/run.csv" | sed "s/^/$setting,/" >>"$csv"
+  done
+done
+
+python3 - "$csv" <<'PYEOF' >"$out/node-rules.md"
+import csv, sys
+from collections import OrderedDict
+rows = list(csv.DictReader(open(sys.argv[1])))
+settings = list(OrderedDict.fromkeys(r["setting"] for r in rows))
+names = {"on": "all on", "off": "all off"}
+label = lambda s: names.get(s, s.replace("TARNWICK_", "").lower() + " off")
+finished = lambda r: r["exit_status"] == "0" and r["timeout"] == "no"
+def cell(r):
+    if not finished(r):
+        return "timeout" if r["timeout"] == "yes" else "exit " + r["exit_status"]
+    return "%s / %s / %.1f" % (r["nodes"], r["upper_bound_computations"], float(r["wall_s"]))
+print("nodes / upper-bound computations / wall s, per setting:\n")
+print("| instance | value | " + " | ".join(label(s) for s in settings) + " | load1 |")
+print("| --- | --- | " + " | ".join("---" for _ in settings) + " | --- |")
+by = {}
+for r in rows:
+    by.setdefault(r["instance"], {})[r["setting"]] = r
+for name, runs in by.items():
+    values = sorted({r["value"] for r in runs.values() if finished(r)})
+    loads = [float(r["load1"]) for r in runs.values() if r["load1"]]
+    print("| %s | %s | %s | %s |" % (name, "/".join(values),
+          " | ".join(cell(runs[s]) if s in runs else "-" for s in settings),
+          "%.0f-%.0f" % (min(loads), max(loads)) if loads else ""))
+common = [n for n, runs in by.items() if all(s in runs and finished(runs[s]) for s in settings)]
+print("\nSums over the %d instances that finish in every setting:\n" % len(common))
+print("| setting | nodes | upper-bound computations | wall s | clique-cover prunes |")
+print("| --- | --- | --- | --- | --- |")
+for s in settings:
+    total = lambda key: sum(float(by[n][s][key] or 0) for n in common)
+    print("| %s | %d | %d | %.1f | %d |" % (label(s), total("nodes"),
+          total("upper_bound_computations"), total("wall_s"), total("cover_pruned")))
+PYEOF
+cat "$out/node-rules.md"
