@@ -153,7 +153,17 @@ void KktAssembly::forEachConstant(Visit visit) const {
 }
 
 KktPartition::Links KktAssembly::links() const {
+  // Reserved up front: the list of a large system runs to millions of pairs.
+  std::size_t bound = 0;
+  for (int col : augmented_) bound += static_cast<std::size_t>(A_.col(col).nonZeros());
+  auto pairs = [](std::size_t n) { return n * (n + 1) / 2; };
+  for (const SecondOrderBlock& block : secondOrder_) bound += pairs(block.size);
+  for (const EliminatedBlock& e : eliminated_) bound += pairs(e.rows.size());
+  for (int k = 0; k < normalA_.outerSize(); ++k) {
+    bound += pairs(static_cast<std::size_t>(normalA_.col(k).nonZeros()));
+  }
   KktPartition::Links links;
+  links.reserve(bound);
   forEachConstant([&](int a, int b, double) { links.emplace_back(a, b); });
   forEachEntry([&](int a, int b, int, int, int, double) {
     if (a != b) links.emplace_back(a, b);
