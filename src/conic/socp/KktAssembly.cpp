@@ -171,11 +171,17 @@ KktPartition::Links KktAssembly::links() const {
   return links;
 }
 
+namespace {
+
+[[noreturn]] void throwMissingEntry() {
+  throw std::invalid_argument("KktAssembly::bind: the blocks hold no entry for a link");
+}
+
+}  // namespace
+
 double* KktAssembly::slot(int nodeA, int nodeB) const {
   double* at = blocks_->slot(layout_->position(nodeA), layout_->position(nodeB));
-  if (at == nullptr) {
-    throw std::invalid_argument("KktAssembly::bind: the blocks hold no entry for a link");
-  }
+  if (at == nullptr) throwMissingEntry();
   return at;
 }
 

@@ -13,8 +13,8 @@ KktPartition::KktPartition(int numColumnNodes, int numRows, const std::vector<bo
       maxDenseComponent_(maxDenseComponent),
       dense_(dense) {
   const int numNodes = numColumnNodes_ + numRows_;
-  std::vector<bool> isolated;
-  std::vector<std::vector<int>> components = findComponents(links, isolated);
+  std::vector<bool> isolated, touchesDense;
+  std::vector<std::vector<int>> components = findComponents(links, isolated, touchesDense);
   std::vector<bool> inTail(numNodes, false), coupled(numNodes, false);
   std::vector<int> tail;
   for (int a = 0; a < numColumnNodes_; ++a) {
@@ -24,10 +24,7 @@ KktPartition::KktPartition(int numColumnNodes, int numRows, const std::vector<bo
     if (isolated[rowNode(r)]) tail.push_back(rowNode(r));
   }
   for (int node : tail) inTail[node] = true;
-  for (const auto& [a, b] : links) {
-    if (isDenseNode(a) && !inTail[b]) coupled[b] = true;
-    if (isDenseNode(b) && !inTail[a]) coupled[a] = true;
-  }
+  for (int node = 0; node < numNodes; ++node) coupled[node] = touchesDense[node] && !inTail[node];
 
   std::vector<bool> large(numNodes, false);
   bool anyLarge = false;
@@ -110,9 +107,11 @@ std::vector<int> KktPartition::minimumDegreeRanks(const Links& links,
 
 // Connected components without the dense nodes, by union-find, each listed
 // in ascending node order and named by its smallest node; rows that meet no
-// other node are flagged in `isolated`.
+// other node are flagged in `isolated`, the nodes a dense node meets in
+// `touchesDense`.
 std::vector<std::vector<int>> KktPartition::findComponents(const Links& links,
-                                                           std::vector<bool>& isolated) const {
+                                                           std::vector<bool>& isolated,
+                                                           std::vector<bool>& touchesDense) const {
   const int numNodes = numColumnNodes_ + numRows_;
   std::vector<int> parent(numNodes);
   for (int node = 0; node < numNodes; ++node) parent[node] = node;
@@ -123,14 +122,23 @@ std::vector<std::vector<int>> KktPartition::findComponents(const Links& links,
     }
     return node;
   };
-  isolated.assign(numNodes, true);
+  // Flags as bytes while the links are walked: there are millions of them.
+  std::vector<char> dense(numNodes, 0), alone(numNodes, 1), touches(numNodes, 0);
+  for (int node = 0; node < numColumnNodes_; ++node) dense[node] = dense_[node];
   for (auto [a, b] : links) {
-    if (a == b || isDenseNode(a) || isDenseNode(b)) continue;
-    isolated[a] = isolated[b] = false;
+    if (a == b) continue;
+    if (dense[a] || dense[b]) {
+      touches[a] |= dense[b];
+      touches[b] |= dense[a];
+      continue;
+    }
+    alone[a] = alone[b] = 0;
     a = find(a);
     b = find(b);
     if (a != b) parent[std::max(a, b)] = std::min(a, b);
   }
+  isolated.assign(alone.begin(), alone.end());
+  touchesDense.assign(touches.begin(), touches.end());
   std::vector<int> componentOfRoot(numNodes, -1);
   std::vector<std::vector<int>> components;
   for (int node = 0; node < numNodes; ++node) {

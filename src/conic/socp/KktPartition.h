@@ -60,8 +60,8 @@ class KktPartition {
   bool isDenseNode(int node) const { return node < numColumnNodes_ && dense_[node]; }
   std::vector<std::vector<int>> neighbours(const Links& links, const std::vector<bool>& keep) const;
   std::vector<int> minimumDegreeRanks(const Links& links, const std::vector<bool>& keep) const;
-  std::vector<std::vector<int>> findComponents(const Links& links,
-                                               std::vector<bool>& isolated) const;
+  std::vector<std::vector<int>> findComponents(const Links& links, std::vector<bool>& isolated,
+                                               std::vector<bool>& touchesDense) const;
   void placeComponents(const std::vector<std::vector<int>>& components,
                        const std::vector<bool>& coupled);
 
