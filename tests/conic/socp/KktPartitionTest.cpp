@@ -89,6 +89,7 @@ TEST(KktPartitionTest, BlocksAreTheComponentsOfANaiveSearch) {
       std::vector<bool> meetsDense(n, false);
       for (const auto& [a, b] : g.links) {
         if (a < g.numColumnNodes && g.dense[a] && !inTail[b]) meetsDense[b] = true;
+        if (b < g.numColumnNodes && g.dense[b] && !inTail[a]) meetsDense[a] = true;
       }
       std::set<std::set<int>> expectedDense;
       std::set<int> expectedSparse;

@@ -102,7 +102,14 @@ LinkGraph randomLinkGraph(const LinkShape& shape, unsigned seed) {
       shape.numColumnNodes, shape.numRows, std::vector<bool>(shape.numColumnNodes, false), {}};
   for (int a = 0; a < numDense; ++a) {
     g.dense[a] = true;
-    for (int k = 0; k < shape.numRows / 2; ++k) g.links.emplace_back(a, row(rng));
+    for (int k = 0; k < shape.numRows / 2; ++k) {
+      const int r = row(rng);
+      if (k % 2 == 0) {
+        g.links.emplace_back(a, r);
+      } else {
+        g.links.emplace_back(r, a);
+      }
+    }
   }
   for (int k = 0; k < shape.numLinks; ++k) {
     const int first = k % 3 == 0 ? row(rng) : column(rng);

@@ -75,7 +75,8 @@ struct LinkShape {
 // Column nodes linked to random rows, rows to random rows (as the normal
 // matrix links them) and a few column nodes to each other (as a
 // second-order block does); the dense column nodes, the first ones, link to
-// many rows. Some links repeat or join a node to itself.
+// many rows. Pairs come in either order; some repeat or join a node to
+// itself.
 LinkGraph randomLinkGraph(const LinkShape& shape, unsigned seed);
 
 }  // namespace newton_fixtures
