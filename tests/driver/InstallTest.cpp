@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/ProcessRunner.h"
 #include "support/Fixtures.h"
+#include "support/ProcessRunner.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ProcessRunner.h"
 #include "graph/Graph.h"
+#include "support/ProcessRunner.h"
 
 // Runs a solver program on a graph and reads what it reports.
 namespace solver {
