@@ -12,11 +12,12 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
 fi
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_MPI=OFF > /dev/null
-cmake --build "$build" --target tarnwick-fuzz-instance
+  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_MPI=OFF
+cmake --build "$build" --target tarnwick-fuzz-instance --parallel "$(build_jobs)"
 
 work="$build/fuzz-run"
 rm -rf "$work"
