@@ -1,44 +1,26 @@
+// The format converter from the outside: its output files and streams, and
+// its refusals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "instance/InstanceReader.h"
 #include "support/Fixtures.h"
+#include "support/ProcessRunner.h"
 
 namespace {
 
-struct ProgramRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+runner::Result convert(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), TARNWICK_CONVERT);
+  return runner::run(arguments, 60.0);
 }
 
-// Runs the converter with the given arguments (already quoted for the shell).
-ProgramRun convert(const std::string& arguments) {
-  const std::string out = fixtures::freshTempPath("out");
-  const std::string err = fixtures::freshTempPath("err");
-  const std::string command =
-      std::string(TARNWICK_CONVERT) + " " + arguments + " > " + out + " 2> " + err;
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
-}
-
-std::string sharedInstance(const std::string& name) {
-  return std::string(TARNWICK_TOOLS_DATA_DIR) + "/" + name;
+std::string instanceFile(const std::string& name) {
+  return std::string(TARNWICK_CONVERTER_DATA) + "/" + name;
 }
 
 ParsedInstance parseFile(const std::string& path) {
@@ -66,15 +48,15 @@ TEST(Converter, ComplementsOfCliqueInstancesHaveTheirCliqueNumberAsStabilityNumb
                                   CliqueInstance{"hamming6-4.clq", 64, 704, 4}}) {
     SCOPED_TRACE(c.file);
     const std::string output = fixtures::freshTempPath("complement");
-    const ProgramRun run = convert("--complement " + sharedInstance(c.file) + " " + output);
-    ASSERT_EQ(run.status, 0) << run.err;
+    const runner::Result run = convert({"--complement", instanceFile(c.file), output});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "");
     const ParsedInstance complement = parseFile(output);
     ASSERT_TRUE(complement.ok()) << complement.defect.message;
     EXPECT_EQ(complement.format, InstanceFormat::Rudy);
     ASSERT_EQ(complement.n, c.n);
     EXPECT_EQ(complement.m, c.n * (c.n - 1) / 2 - c.m);
-    const std::set<std::pair<int, int>> original = edgeSet(parseFile(sharedInstance(c.file)));
+    const std::set<std::pair<int, int>> original = edgeSet(parseFile(instanceFile(c.file)));
     for (const auto& e : edgeSet(complement)) EXPECT_EQ(original.count(e), 0u);
     EXPECT_EQ(fixtures::stabilityNumber(fixtures::makeGraph(complement.n, complement.edges)),
               c.omega);
@@ -84,9 +66,9 @@ TEST(Converter, ComplementsOfCliqueInstancesHaveTheirCliqueNumberAsStabilityNumb
 TEST(Converter, ComplementingTwiceGivesBackTheOriginalEdgeSet) {
   const std::string once = fixtures::freshTempPath("once");
   const std::string twice = fixtures::freshTempPath("twice");
-  ASSERT_EQ(convert("--complement " + sharedInstance("johnson8-2-4.clq") + " " + once).status, 0);
-  ASSERT_EQ(convert(once + " --complement " + twice).status, 0);
-  const ParsedInstance original = parseFile(sharedInstance("johnson8-2-4.clq"));
+  ASSERT_EQ(convert({"--complement", instanceFile("johnson8-2-4.clq"), once}).exitStatus, 0);
+  ASSERT_EQ(convert({once, "--complement", twice}).exitStatus, 0);
+  const ParsedInstance original = parseFile(instanceFile("johnson8-2-4.clq"));
   const ParsedInstance back = parseFile(twice);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.n, original.n);
@@ -97,17 +79,17 @@ TEST(Converter, ComplementingTwiceGivesBackTheOriginalEdgeSet) {
 TEST(Converter, WritesEachEdgeOnceInOrderAndDropsLoops) {
   const std::string input = fixtures::writeTempFile(
       "c repeats and a loop\np edge 4 5\ne 2 1\ne 1 2\ne 3 3\ne 4 2\ne 2 4\n");
-  const ProgramRun plain = convert(input);
-  EXPECT_EQ(plain.status, 0);
+  const runner::Result plain = convert({input});
+  EXPECT_EQ(plain.exitStatus, 0);
   EXPECT_EQ(plain.out, "4 2\n1 2 1\n2 4 1\n");
-  const ProgramRun complement = convert("--complement " + input);
-  EXPECT_EQ(complement.status, 0);
+  const runner::Result complement = convert({"--complement", input});
+  EXPECT_EQ(complement.exitStatus, 0);
   EXPECT_EQ(complement.out, "4 4\n1 3 1\n1 4 1\n2 3 1\n3 4 1\n");
 }
 
 struct BadRun {
   std::string name;
-  std::string arguments;
+  std::vector<std::string> arguments;
   std::string diagnostic;
 };
 
@@ -117,18 +99,19 @@ TEST(Converter, BadArgumentsAndInputsEndWithStatusOneAndNoOutput) {
   const std::string huge = fixtures::writeTempFile("p edge 1000000 0\n");
   const std::string good = fixtures::writeTempFile("p edge 2 1\ne 1 2\n");
   for (const BadRun& c : {
-           BadRun{"NoArguments", "", "usage: tarnwick-convert"},
-           BadRun{"OnlyTheOption", "--complement", "usage: tarnwick-convert"},
-           BadRun{"ThreeFiles", good + " a b", "usage: tarnwick-convert"},
-           BadRun{"UnknownOption", "--complemnt " + good, "unknown option '--complemnt'"},
-           BadRun{"MissingInput", absent, "cannot open " + absent},
-           BadRun{"DefectiveInput", defective,
+           BadRun{"NoArguments", {}, "usage: tarnwick-convert"},
+           BadRun{"OnlyTheOption", {"--complement"}, "usage: tarnwick-convert"},
+           BadRun{"ThreeFiles", {good, "a", "b"}, "usage: tarnwick-convert"},
+           BadRun{"UnknownOption", {"--complemnt", good}, "unknown option '--complemnt'"},
+           BadRun{"MissingInput", {absent}, "cannot open " + absent},
+           BadRun{"DefectiveInput",
+                  {defective},
                   "Problems reading input file (edge 1: vertex2 has to be between 1 and 3)"},
-           BadRun{"ComplementTooLarge", "--complement " + huge, "more edges than"},
+           BadRun{"ComplementTooLarge", {"--complement", huge}, "more edges than"},
        }) {
     SCOPED_TRACE(c.name);
-    const ProgramRun run = convert(c.arguments);
-    EXPECT_EQ(run.status, 1);
+    const runner::Result run = convert(c.arguments);
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << run.err;
   }
