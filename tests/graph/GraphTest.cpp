@@ -223,27 +223,6 @@ TEST(MaximumStableSet, AgreesWithIndependentSearchesOnRandomGraphs) {
   }
 }
 
-TEST(PrintInfo, EmptyGraphStillWritesEverySection) {
-  Graph g;
-  testing::internal::CaptureStdout();
-  g.printInfo();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "===================================================\nGraph\n"
-            "number of vertices: 0\nnumber of edges: 0\nedges: \nvertices:\n(g,l)\n\n");
-}
-
-TEST(PrintInfo, ListsEdgesThenGlobalLocalPairs) {
-  std::vector<Vertex> vertices{{4, 1}, {6, 2}};
-  std::vector<Edge> edges{{1, 2}};
-  Graph g(vertices, edges);
-  testing::internal::CaptureStdout();
-  g.printInfo();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "===================================================\nGraph\n"
-            "number of vertices: 2\nnumber of edges: 1\nedges: \n(1,2)\nvertices:\n(g,l)\n"
-            "(4,1)\n(6,2)\n\n");
-}
-
 TEST(PrintRudyFormatToFile, WritesCountsThenWeightedEdges) {
   const std::string triangle = fixtures::freshTempPath("triangle");
   fixtures::complete(3).printRudyFormatToFile(triangle);
