@@ -1,30 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
 #include "support/Fixtures.h"
 
 namespace {
 
-TEST(TrivialLowerBound, GreedyOnAPathTakesOneAndThree) {
-  BoundComputationTrivial trivial;
-  Graph path = fixtures::path(4);
-  int lowerBound = 1;
-  std::vector<int> x(4, 9);
-  EXPECT_EQ(trivial.getLowerBound(&path, lowerBound, x.data()), 0);
-  EXPECT_EQ(lowerBound, 2);
-  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0}));
-}
-
-TEST(TrivialLowerBound, NoImprovementLeavesBoundAndVectorAlone) {
-  BoundComputationTrivial trivial;
-  Graph path = fixtures::path(4);
-  int lowerBound = 2;
-  std::vector<int> x(4, 9);
-  EXPECT_EQ(trivial.getLowerBound(&path, lowerBound, x.data()), 0);
-  EXPECT_EQ(lowerBound, 2);
-  EXPECT_EQ(x, (std::vector<int>(4, 9)));
+// First fit on the path 1-2-3-4 finds {1, 3}; it replaces the bound and the
+// vector only when it is larger than the bound the call starts from.
+TEST(TrivialLowerBound, GreedySetOnAPathReplacesOnlyASmallerBound) {
+  struct Case {
+    int startBound;
+    int bound;
+    std::vector<int> x;
+  };
+  for (const Case& c : {Case{1, 2, {1, 0, 1, 0}}, Case{2, 2, {9, 9, 9, 9}}}) {
+    SCOPED_TRACE("start bound " + std::to_string(c.startBound));
+    BoundComputationTrivial trivial;
+    Graph path = fixtures::path(4);
+    int lowerBound = c.startBound;
+    std::vector<int> x(4, 9);
+    EXPECT_EQ(trivial.getLowerBound(&path, lowerBound, x.data()), 0);
+    EXPECT_EQ(lowerBound, c.bound);
+    EXPECT_EQ(x, c.x);
+  }
 }
 
 // First fit in vertex order gives a maximal stable set: every vertex left

@@ -3,6 +3,8 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
@@ -387,34 +389,40 @@ TEST_F(SubproblemPrintTest, Info1StopsAfterTheStableSetByDefault) {
   EXPECT_EQ(captured([&] { node.printInfo1(7); }), kHead);
 }
 
-TEST_F(SubproblemPrintTest, Info1EdgesUnderEachLabelSetting) {
-  params.printEdges = 1;
-  const std::string head = std::string(kHead) + kCounts + "edges: \n";
-  labels(1, 1);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }),
-            head + "global/local\n[(3,4),(1,2)]\n[(4,5),(2,3)]\n");
-  labels(1, 0);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(3,4)\n(4,5)\n");
-  labels(0, 1);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(1,2)\n(2,3)\n");
-  labels(0, 0);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head);
+// Each list under each of the four label settings: both numbers, the global
+// one, the local one, none.
+TEST_F(SubproblemPrintTest, Info1ListsUnderEachLabelSetting) {
+  struct Case {
+    std::string name;
+    int Params::*list;
+    std::string heading;
+    int global;
+    int local;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"edges, global and local", &Params::printEdges, "edges: \n", 1, 1,
+       "global/local\n[(3,4),(1,2)]\n[(4,5),(2,3)]\n"},
+      {"edges, global", &Params::printEdges, "edges: \n", 1, 0, "(3,4)\n(4,5)\n"},
+      {"edges, local", &Params::printEdges, "edges: \n", 0, 1, "(1,2)\n(2,3)\n"},
+      {"edges, no labels", &Params::printEdges, "edges: \n", 0, 0, ""},
+      {"vertices, global and local", &Params::printVertices, "vertices:\n", 1, 1,
+       "(g,l)\n[3,1]\n[4,2]\n[5,3]\n"},
+      {"vertices, global", &Params::printVertices, "vertices:\n", 1, 0, "3 4 5 "},
+      {"vertices, local", &Params::printVertices, "vertices:\n", 0, 1, "1 2 3 \n"},
+      {"vertices, no labels", &Params::printVertices, "vertices:\n", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    read_params();
+    params.*c.list = 1;
+    labels(c.global, c.local);
+    EXPECT_EQ(captured([&] { node.printInfo1(7); }),
+              std::string(kHead) + kCounts + c.heading + c.lines);
+  }
 }
 
-TEST_F(SubproblemPrintTest, Info1VerticesUnderEachLabelSetting) {
-  params.printVertices = 1;
-  const std::string head = std::string(kHead) + kCounts + "vertices:\n";
-  labels(1, 1);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "(g,l)\n[3,1]\n[4,2]\n[5,3]\n");
-  labels(1, 0);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "3 4 5 ");
-  labels(0, 1);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head + "1 2 3 \n");
-  labels(0, 0);
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), head);
-}
-
-TEST_F(SubproblemPrintTest, Info2To4) {
+TEST_F(SubproblemPrintTest, Info2To4GiveTheBoundsAndTheBranchingVertexUnderEachLabelSetting) {
   g_lowerBound = 3;
   EXPECT_EQ(captured([&] { node.printInfo2(); }),
             "-----------------------\nnew upper bound for this subproblem: 2.5\n"
