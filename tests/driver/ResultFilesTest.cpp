@@ -123,8 +123,8 @@ TEST(ResultFiles, JsonMatchesTheReportsAndTheInstance) {
 
 TEST(ResultFiles, TimeLimitRunSaysSoInTheJsonAndTheSummary) {
   // The scripted clock passes the time limit on the eleventh branched reply.
-  std::string script = "0 0";
-  for (int i = 0; i < 30; ++i) {
+  std::string script = "0";
+  for (int i = 0; i < 10; ++i) {
     script += " 100";
   }
   const Graph graph = fixtures::randomGraph(26, 0.2, 7);

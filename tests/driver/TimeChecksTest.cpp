@@ -1,6 +1,6 @@
 // The master's periodic files and its time limit, driven by a scripted clock
-// (see ScriptedClockMain.cpp): each reading is one clock read, and the master
-// reads three times after every branched reply.
+// (see ScriptedClockMain.cpp) that moves on with each branched reply the
+// master receives.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,10 +15,10 @@ namespace {
 using solver::filesBeside;
 using solver::numberAfter;
 
-// "r r r" for each of `replies` branched replies at time r.
+// The reading `r` for each of the next `replies` branched replies.
 std::string repliesAt(double r, int replies) {
   std::string script;
-  for (int i = 0; i < 3 * replies; ++i) {
+  for (int i = 0; i < replies; ++i) {
     script += " " + std::to_string(r);
   }
   return script;
@@ -37,9 +37,9 @@ struct ScheduleCase {
 
 TEST(TimeChecks, PeriodicFilesFollowTheClock) {
   const std::vector<ScheduleCase> cases = {
-      {"nothing before five minutes", "0 0 200", {"run_solve_opt.txt"}},
+      {"nothing before five minutes", "0 200", {"run_solve_opt.txt"}},
       {"start information and hourly files at 3601 and 7201 s",
-       "0 0" + repliesAt(200, 1) + repliesAt(3601, 1) + repliesAt(3700, 1) + " 7201",
+       "0 200 3601 3700 7201",
        {"run_solve_opt.txt", "run_start_info.txt", "run_solve_temp_1.txt", "run_solve_temp_2.txt"}},
   };
   const Graph graph = fixtures::path(12);
@@ -57,7 +57,7 @@ TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
   // eleventh branched reply, when most of them still hold a node.
   const Graph graph = fixtures::randomGraph(26, 0.2, 7);
   const int alpha = fixtures::stabilityNumber(graph);
-  const solver::Run run = runScripted(graph, 5, "0 0" + repliesAt(100, 10) + " 43201");
+  const solver::Run run = runScripted(graph, 5, "0" + repliesAt(100, 10) + " 43201");
   ASSERT_FALSE(run.result.timedOut);
   ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
   EXPECT_EQ(

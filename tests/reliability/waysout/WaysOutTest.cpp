@@ -143,7 +143,7 @@ std::vector<WayOut> waysOut() {
       {"TimeLimit",
        [=](int p) {
          // The clock passes the limit at the second branched reply.
-         return solverOn(optimal, p, {"TARNWICK_SCRIPTED_CLOCK=0 0 100 100 100 43201"},
+         return solverOn(optimal, p, {"TARNWICK_SCRIPTED_CLOCK=0 100 43201"},
                          TARNWICK_SCRIPTED_PROGRAM);
        },
        kCounts,
