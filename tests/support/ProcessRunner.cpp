@@ -73,14 +73,16 @@ struct ProcessState {
   pid_t session;
 };
 
-// Fields of /proc/<pid>/stat after the command name, which may hold blanks.
-bool readState(const std::filesystem::path& directory, ProcessState& process) {
+// The fields of /proc/<pid>/stat after the command name (which may hold
+// blanks), from the third on; empty when there is no such process.
+std::istringstream statFields(const std::filesystem::path& directory) {
   const std::string stat = readFile((directory / "stat").string());
   const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) {
-    return false;
-  }
-  std::istringstream fields(stat.substr(close + 1));
+  return std::istringstream(close == std::string::npos ? "" : stat.substr(close + 1));
+}
+
+bool readState(const std::filesystem::path& directory, ProcessState& process) {
+  std::istringstream fields = statFields(directory);
   pid_t parent = 0;
   pid_t group = 0;
   process.pid = std::atoi(directory.filename().c_str());
@@ -190,6 +192,26 @@ Result Job::finish(double timeoutSeconds) {
 Result run(const std::vector<std::string>& command, double timeoutSeconds,
            const std::string& workingDirectory) {
   return Job(command, workingDirectory).finish(timeoutSeconds);
+}
+
+bool isRankZero(pid_t pid) {
+  const std::string environment = readFile("/proc/" + std::to_string(pid) + "/environ");
+  return environment.find(std::string("OMPI_COMM_WORLD_RANK=0") + '\0') != std::string::npos;
+}
+
+double processorSeconds(pid_t pid) {
+  // Fields 14 and 15, in clock ticks.
+  std::istringstream fields = statFields("/proc/" + std::to_string(pid));
+  std::string skipped;
+  for (int field = 3; field <= 13; ++field) {
+    fields >> skipped;
+  }
+  long user = 0;
+  long system = 0;
+  if (!(fields >> user >> system)) {
+    return -1.0;
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program) {

@@ -10,12 +10,6 @@
 namespace jobwatch {
 namespace {
 
-// Open MPI tells each rank its number in the environment.
-bool isRankZero(pid_t pid) {
-  const std::string environment = runner::readFile("/proc/" + std::to_string(pid) + "/environ");
-  return environment.find(std::string("OMPI_COMM_WORLD_RANK=0") + '\0') != std::string::npos;
-}
-
 // Sends `signal` when its moment has come; returns whether it has been sent.
 bool sendWhenDue(const Signal& signal, const runner::Job& job, const std::vector<pid_t>& live) {
   if (job.errSoFar().find(signal.once) == std::string::npos) {
@@ -26,7 +20,7 @@ bool sendWhenDue(const Signal& signal, const runner::Job& job, const std::vector
     return true;
   }
   for (pid_t pid : live) {
-    if (pid != job.pid() && isRankZero(pid)) {
+    if (pid != job.pid() && runner::isRankZero(pid)) {
       kill(pid, signal.number);
       return true;
     }
