@@ -2,6 +2,7 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -233,7 +234,8 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     return;
   }
   std::cout << "slave " << p.rank << " started upper" << std::endl;
-  node.computeUpperBound();
+  // Both incumbents are sizes of stable sets held here, so either may prune.
+  node.computeUpperBound(improvementThreshold(std::max(w.lb, g_lowerBound)));
   std::cout << "slave " << p.rank << " computed upper " << node.upperBound << std::endl;
   node.computeLowerBound(p.x.data(), p.n);
   int z = w.lb;

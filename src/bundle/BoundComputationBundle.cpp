@@ -8,6 +8,7 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bundle/BundleStopRule.h"
 #include "bundle/bdl_dgr.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "graph/Adjacency.h"
@@ -95,21 +96,20 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
 int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
                                           int constantTerm, double pruneBelow) {
   lastRunStats_ = BundleRunStats{};
-  const int thetaStatus =
-      BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm, pruneBelow);
-  if (thetaStatus != -1 &&
-      static_cast<double>(g_lowerBound - constantTerm + 1) > upperBound + 1e-5) {
-    return 0;
-  }
   const int n = graph->numVertices;
   vectorIsSet = false;
   if (n == 0) {
     branchVar = 0;
     return 0;
   }
-  std::vector<int> adjacency = adjacencyTable(*graph);
   std::vector<std::vector<int>> subgraphList =
       subgraphChooser_ ? subgraphChooser_(graph) : drawSubgraphs(n);
+  // Too small a graph for any subgraph: theta is all there is.
+  if (subgraphList.empty()) {
+    return BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm,
+                                                pruneBelow);
+  }
+  std::vector<int> adjacency = adjacencyTable(*graph);
   std::vector<int> tI, bI;
   std::vector<std::vector<int>> yNeeded;
   std::vector<std::vector<std::vector<int>>> DI;
@@ -129,18 +129,13 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   Oracle_SS oracle(graph, subgraphList, tI, bI, yNeeded, DI);
   bdl_master_dual_soc_rotated master(tI, bI, DI);
   double bound = static_cast<double>(n);
-  if (subgraphList.empty()) {
-    branchVar = rand() % n + 1;
-    upperBound = static_cast<double>(n);
-    return 0;
-  }
   const int sumB = std::accumulate(bI.begin(), bI.end(), 0);
   std::vector<double> startPoint(sumB, 0.0);
   const double u = initialWeight(sumB, n, graph->numEdges);
   std::vector<double> finalCenter, centerSubgradient, aggregatePrimal;
   if (bdl_dgr::bundle_for_exact_subgraph_constraints(
-          oracle, master, startPoint, u, "SS", static_cast<double>(g_lowerBound - constantTerm),
-          bound, finalCenter, centerSubgradient, aggregatePrimal, lastRunStats_) == -1) {
+          oracle, master, startPoint, u, "SS", bundleStopRuleFor(pruneBelow), bound, finalCenter,
+          centerSubgradient, aggregatePrimal, lastRunStats_) == -1) {
     return -1;
   }
   setVector(aggregatePrimal, n);

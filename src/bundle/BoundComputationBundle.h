@@ -9,8 +9,10 @@
 #include "sdp/BoundComputationExactSubgraph.h"
 
 // Upper bound of a node from the exact-subgraph relaxation, solved by the
-// proximal bundle method over random induced subgraphs; theta is tried first
-// and kept when it already prunes the node.
+// proximal bundle method over random induced subgraphs. Its start point is
+// theta itself, so a node that theta prunes costs one theta solve; the run
+// stops as soon as its proven bound prunes the node, or once it can no
+// longer do so (BundleStopRule). The bound is always a certified one.
 class BoundComputationBundle : public BoundComputationExactSubgraph {
  public:
   // Returns the subgraph list (local numbers, positions in drawing order) for
@@ -42,7 +44,7 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   void setSubgraphChooser(SubgraphChooser chooser);
 
   // What the bundle iteration of the last getUpperBound did; empty when that
-  // call did not run it (theta pruned the node, or there was no subgraph).
+  // call did not run it (no vertex, or no subgraph).
   const BundleRunStats& lastRunStats() const;
 
  private:

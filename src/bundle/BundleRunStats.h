@@ -6,6 +6,7 @@
 // Reading it never influences the method.
 struct BundleIterationRecord {
   bool serious = false;
+  double provenBound = 0.0;   // smallest proven bound after this iteration
   double weightBefore = 0.0;  // u given to the master (t = 1/u)
   double weightAfter = 0.0;   // u after this iteration's weight control
   int counterAfter = 0;       // weightCounter d after this iteration
@@ -20,8 +21,19 @@ struct BundleIterationRecord {
   int centerOrigin = 0;
 };
 
+// Why a run ended.
+enum class BundleStop {
+  Pruned,          // a proven bound below the threshold
+  Hopeless,        // the threshold out of reach by the extrapolation
+  Converged,       // the predicted decrease below the tolerance
+  IterationLimit,  // params.bundleMaxIterations master solves
+  Failed,          // the oracle or the master failed
+};
+
 struct BundleRunStats {
-  int iterations = 0;  // master solves
+  BundleStop stop = BundleStop::Failed;
+  double startBound = 0.0;  // proven bound of the start point
+  int iterations = 0;       // master solves
   int oracleCalls = 0;
   double oracleSeconds = 0.0;  // wall time
   double masterSeconds = 0.0;  // wall time

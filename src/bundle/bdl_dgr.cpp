@@ -36,19 +36,50 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 struct Evaluation {
   double stableSetValue = 0.0;
   double sdpValue = 0.0;
+  double sdpBound = 0.0;
   Vec subgradient;
   Vec primal;
+  // The model's value of f, from the primal objective of the solve.
   double value() const { return sdpValue + stableSetValue; }
+  // A proven upper bound: weak duality holds for any multipliers.
+  double provenBound() const { return sdpBound + stableSetValue; }
 };
 
 int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result, BundleRunStats& stats) {
   const auto start = std::chrono::steady_clock::now();
-  const int status =
-      oracle.oracle(y, result.stableSetValue, result.sdpValue, result.subgradient, result.primal);
+  const int status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
+                                   result.subgradient, result.primal);
   stats.oracleSeconds += secondsSince(start);
   ++stats.oracleCalls;
   return status;
 }
+
+// The smallest proven bound of the run so far, one entry per evaluation.
+class ProvenBounds {
+ public:
+  void add(double bound) {
+    history_.push_back(history_.empty() ? bound : std::min(history_.back(), bound));
+  }
+  double best() const { return history_.back(); }
+
+  bool prunes(const BundleStopRule& rule) const { return best() < rule.pruneBelow; }
+
+  // True when the recent decrease, continued over `iterationsLeft`, cannot
+  // take the bound below the threshold.
+  bool outOfReach(const BundleStopRule& rule, int iterationsLeft) const {
+    const int window = rule.window;
+    if (window <= 0 || !std::isfinite(rule.pruneBelow) ||
+        static_cast<int>(history_.size()) <= window) {
+      return false;
+    }
+    const double decrease = history_[history_.size() - 1 - window] - best();
+    const double reach = rule.optimism * decrease / window * iterationsLeft;
+    return best() - reach >= rule.pruneBelow;
+  }
+
+ private:
+  std::vector<double> history_;
+};
 
 // Value at y of the cut of `element`: h(point) + <y - point, subgradient>.
 double cutValue(const bundleElement& element, const Vec& y) {
@@ -91,6 +122,11 @@ void updateBundle(std::vector<T>& list, const Vec& alpha, T entry, bool serious)
   list = std::move(kept);
 }
 
+int fail(BundleRunStats& stats) {
+  stats.stop = BundleStop::Failed;
+  return -1;
+}
+
 }  // namespace
 
 bdl_dgr::bdl_dgr() = default;
@@ -99,9 +135,9 @@ bdl_dgr::~bdl_dgr() = default;
 
 int bdl_dgr::bundle_for_exact_subgraph_constraints(
     Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint, double u,
-    std::string problemType, double lowerBound, double& bound, std::vector<double>& finalCenter,
-    std::vector<double>& centerSubgradient, std::vector<double>& aggregatePrimal,
-    BundleRunStats& stats) {
+    std::string problemType, const BundleStopRule& stopRule, double& bound,
+    std::vector<double>& finalCenter, std::vector<double>& centerSubgradient,
+    std::vector<double>& aggregatePrimal, BundleRunStats& stats) {
   stats = BundleRunStats{};
   if (problemType == "MC") {
     writeErrorLine("MC not implemented");
@@ -116,6 +152,12 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
 
   Evaluation start;
   if (evaluate(oracle, startPoint, start, stats) == -1) return -1;
+  ProvenBounds proven;
+  proven.add(start.provenBound());
+  stats.startBound = proven.best();
+  // Only a certified number may prune or become the bound.
+  if (!std::isfinite(proven.best())) return -1;
+  stats.stop = proven.prunes(stopRule) ? BundleStop::Pruned : BundleStop::IterationLimit;
   Vec center = startPoint;
   Vec centerGradient = start.subgradient;
   double fC = start.value();
@@ -127,7 +169,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
   Vec alpha{1.0};
   WeightControl weight(u);
 
-  for (int W = 0; W < maxIterations; ++W) {
+  for (int W = 0; W < maxIterations && stats.stop != BundleStop::Pruned; ++W) {
     const double hC = bundle.back().value;
     Vec V;
     std::vector<Vec> G;
@@ -141,11 +183,12 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     const int masterStatus =
         master.get_new_trial_point(center, G, V, 1.0 / weight.u, trial, alpha, solveSeconds);
     stats.masterSeconds += secondsSince(masterStart);
-    if (masterStatus == -1) return -1;
+    if (masterStatus == -1) return fail(stats);
     ++stats.iterations;
 
     Evaluation next;
-    if (evaluate(oracle, trial, next, stats) == -1) return -1;
+    if (evaluate(oracle, trial, next, stats) == -1) return fail(stats);
+    proven.add(next.provenBound());
     double hModel = -std::numeric_limits<double>::infinity();
     for (const bundleElement& element : bundle) hModel = std::max(hModel, cutValue(element, trial));
     const double v = fC - (next.stableSetValue + hModel);
@@ -155,6 +198,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
 
     BundleIterationRecord record;
     record.serious = serious;
+    record.provenBound = proven.best();
     record.weightBefore = weight.u;
     record.centerValue = fC;
     record.trialValue = fPlus;
@@ -176,7 +220,14 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     record.weightAfter = weight.u;
     record.counterAfter = weight.weightCounter;
 
-    const bool stop = eps >= v || 1.0 > (1e-5 - lowerBound) + fC;
+    if (proven.prunes(stopRule)) {
+      stats.stop = BundleStop::Pruned;
+    } else if (eps >= v) {
+      stats.stop = BundleStop::Converged;
+    } else if (proven.outOfReach(stopRule, maxIterations - 1 - W)) {
+      stats.stop = BundleStop::Hopeless;
+    }
+    const bool stop = stats.stop != BundleStop::IterationLimit;
     if (!stop && W < maxIterations - 1) {
       updateBundle(bundle, alpha,
                    bundleElement(trial, next.sdpValue, next.subgradient, next.primal), serious);
@@ -189,7 +240,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
   }
 
   finalCenter = center;
-  bound = fC;
+  bound = proven.best();
   centerSubgradient = centerGradient;
   aggregatePrimal = aggregatePrimalOf(bundle, alpha);
   return 0;

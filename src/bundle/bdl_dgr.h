@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bundle/BundleRunStats.h"
+#include "bundle/BundleStopRule.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "sdp/Oracle_SS.h"
 
@@ -14,14 +15,18 @@ class bdl_dgr {
   bdl_dgr();
   virtual ~bdl_dgr();
 
-  // Returns 0 with f at the final centre in `bound`, the centre, its
-  // subgradient and the aggregated primal matrix; -1 on a failure of the
-  // oracle or the master (outputs untouched) or for problem type "MC". What
-  // the run did (iterations, time shares, per-iteration trace) goes to
-  // `stats`, which is reset first, whatever the outcome.
+  // Returns 0 with the smallest proven bound of the run in `bound` (the
+  // certified value of f at one of the evaluated points, never below the
+  // stability number), the final centre, its subgradient and the aggregated
+  // primal matrix; -1 on a failure of the oracle or the master or a start
+  // point without a certified bound (outputs untouched) or for problem type
+  // "MC". The run ends as `stopRule` says, at the latest after
+  // params.bundleMaxIterations master solves. What the run did (why it
+  // stopped, iterations, time shares, per-iteration trace) goes to `stats`,
+  // which is reset first, whatever the outcome.
   static int bundle_for_exact_subgraph_constraints(
       Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint,
-      double u, std::string problemType, double lowerBound, double& bound,
+      double u, std::string problemType, const BundleStopRule& stopRule, double& bound,
       std::vector<double>& finalCenter, std::vector<double>& centerSubgradient,
       std::vector<double>& aggregatePrimal, BundleRunStats& stats);
 };

@@ -107,7 +107,8 @@ double Oracle_SS::stableSetPart(const std::vector<double>& y) const {
 }
 
 int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
-                      std::vector<double>& subgradient, std::vector<double>& primalLower) {
+                      double& sdpBound, std::vector<double>& subgradient,
+                      std::vector<double>& primalLower) {
   if (y.size() != static_cast<size_t>(std::accumulate(bI.begin(), bI.end(), 0))) {
     writeErrorLine("[ERROR] Oracle: size of y and sum(bI) do not match! ");
     return -1;
@@ -128,6 +129,9 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
 
   conic::Model model;
   auto X = stateThetaConstraints(model, n, constraintMatrices);
+  // X(0, 0) = 1 and 0 <= X(v, v) <= 1 bound the trace by n + 1 whatever the
+  // cost; the certified bound of the semidefinite part rests on it.
+  model.boundSize(n + 1.0);
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
@@ -147,6 +151,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     return -1;
   }
   sdpValue = model.primalObjValue();
+  sdpBound = model.certifiedBound();
   if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
 
   const std::vector<double> values = X->level();  // (n + 1) x (n + 1), row-major

@@ -19,8 +19,12 @@ class Oracle_SS {
             std::vector<std::vector<std::vector<int>>> DI);
   virtual ~Oracle_SS();
 
-  // 0 on success, -1 on any failure (message on standard error).
-  int oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
+  // 0 on success, -1 on any failure (message on standard error). sdpValue is
+  // the primal objective of the solve, which the cutting-plane model takes;
+  // sdpBound is the solve's certified upper bound on the semidefinite part
+  // (+inf when it proved none), so that sdpBound + stableSetValue is a proven
+  // upper bound on the stability number for these multipliers.
+  int oracle(std::vector<double> y, double& stableSetValue, double& sdpValue, double& sdpBound,
              std::vector<double>& subgradient, std::vector<double>& primalLower);
 
   int numVertices;

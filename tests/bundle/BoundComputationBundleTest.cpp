@@ -208,24 +208,64 @@ TEST_F(BundleBound, BoundIsAtLeastTheExactSubgraphSdpOfTheSameSubgraphs) {
   }
 }
 
-TEST_F(BundleBound, ThetaThatPrunesIsKeptWithoutBundle) {
-  Graph graph = fixtures::cycle(7);
-  BoundComputationBundle bundle;
-  bool chooserCalled = false;
-  bundle.setSubgraphChooser([&](Graph*) {
-    chooserCalled = true;
-    return std::vector<std::vector<int>>{{1, 2, 3}};
-  });
-  g_lowerBound = 5;
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 1), 0);
-  EXPECT_FALSE(chooserCalled);
-  EXPECT_NEAR(bound, theta(fixtures::cycle(7)), 1e-9);
-  EXPECT_TRUE(bundle.vectorIsSet);
+// A node whose stability number reaches the threshold is never pruned, and
+// the bound after any stop (pruned, out of reach, converged) stays >= alpha:
+// thresholds at, just below and around alpha, the early stop on and off.
+TEST_F(BundleBound, EarlyStopNeverPrunesANodeThatReachesTheThreshold) {
+  const std::vector<FixtureCase> cases = {
+      {"C5", fixtures::cycle(5), 2},
+      {"C7", fixtures::cycle(7), 3},
+      {"Paley(13)", fixtures::paley(13), 3},
+      {"G(14, 0.3)", fixtures::randomGraph(14, 0.3, 7), 0},
+      {"G(16, 0.5)", fixtures::randomGraph(16, 0.5, 3), 0},
+  };
+  params.subgraphCounts = {{3, 20}, {4, 20}, {5, 20}};
+  params.bundleMaxIterations = 12;
+  for (const char* earlyStop : {"1", "0"}) {
+    setenv("TARNWICK_BUNDLE_EARLY_STOP", earlyStop, 1);
+    for (FixtureCase c : cases) {
+      const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
+      for (double threshold : {alpha - 0.5, alpha - 1e-5, static_cast<double>(alpha), alpha + 0.1,
+                               alpha + 1.0 - 1e-5}) {
+        const std::string name =
+            c.name + " threshold " + std::to_string(threshold) + " early stop " + earlyStop;
+        BoundComputationBundle bundle;
+        double bound = -1.0;
+        int branchVar = 0;
+        ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0, threshold), 0) << name;
+        EXPECT_GE(bound, alpha) << name;
+        if (threshold <= alpha) {
+          EXPECT_NE(bundle.lastRunStats().stop, BundleStop::Pruned) << name;
+          EXPECT_GE(bound, threshold) << name;
+        }
+        if (bundle.lastRunStats().stop == BundleStop::Pruned) {
+          EXPECT_LT(bound, threshold) << name;
+        }
+      }
+    }
+  }
+  unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
 }
 
-TEST_F(BundleBound, TinyGraphsGetTheVertexCountAndARandomBranchingVertex) {
+// The start point is theta: a threshold above it ends the run after that one
+// solve, with theta's certified value as the bound.
+TEST_F(BundleBound, ThetaThatPrunesCostsOneSolve) {
+  Graph graph = fixtures::cycle(7);
+  const double thetaValue = theta(fixtures::cycle(7));
+  BoundComputationBundle bundle;
+  bundle.setSubgraphChooser([&](Graph*) { return std::vector<std::vector<int>>{{1, 2, 3}}; });
+  double bound = 0.0;
+  int branchVar = 0;
+  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0, thetaValue + 0.01), 0);
+  EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Pruned);
+  EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1);
+  EXPECT_EQ(bundle.lastRunStats().iterations, 0);
+  EXPECT_GE(bound, thetaValue - 1e-7);
+  EXPECT_LT(bound, thetaValue + 0.01);
+}
+
+// Below the order of the smallest subgraph there is nothing to draw: theta.
+TEST_F(BundleBound, GraphsTooSmallForSubgraphsGetTheta) {
   for (int n = 0; n <= 3; ++n) {
     Graph graph = fixtures::path(n);
     BoundComputationBundle bundle;
@@ -236,10 +276,11 @@ TEST_F(BundleBound, TinyGraphsGetTheVertexCountAndARandomBranchingVertex) {
       EXPECT_EQ(branchVar, 0);
       continue;
     }
-    EXPECT_EQ(bound, static_cast<double>(n));
+    EXPECT_NEAR(bound, (n + 1) / 2, 1e-6) << n;
+    EXPECT_GE(bound, (n + 1) / 2) << n;
     EXPECT_GE(branchVar, 1);
     EXPECT_LE(branchVar, n);
-    EXPECT_FALSE(bundle.vectorIsSet);
+    EXPECT_TRUE(bundle.vectorIsSet);
   }
 }
 

@@ -26,14 +26,14 @@ class BundleIteration : public testing::Test {
         bundletest::encode(graph, bundletest::firstSubsets(graph.numVertices, 3, numSubgraphs));
   }
 
-  int run(double u, const std::string& problemType = "SS", double lowerBound = 0.0) {
+  int run(double u, const std::string& problemType = "SS",
+          const BundleStopRule& stopRule = BundleStopRule{}) {
     Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
                      encoding.DI);
     bdl_master_dual_soc_rotated master(encoding.tI, encoding.bI, encoding.DI);
     Vec start(encoding.sumB(), 0.0);
-    return bdl_dgr::bundle_for_exact_subgraph_constraints(oracle, master, start, u, problemType,
-                                                          lowerBound, bound, center, gradient,
-                                                          primal, runStats);
+    return bdl_dgr::bundle_for_exact_subgraph_constraints(
+        oracle, master, start, u, problemType, stopRule, bound, center, gradient, primal, runStats);
   }
 
   const BundleRunStats& stats() const { return runStats; }
@@ -65,23 +65,56 @@ TEST_F(BundleIteration, WithoutIterationsTheStartPointCarriesTheBound) {
 
   Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
                    encoding.DI);
-  double stableSetValue = 0.0, sdpValue = 0.0;
+  double stableSetValue = 0.0, sdpValue = 0.0, sdpBound = 0.0;
   Vec subgradient, startPrimal;
-  ASSERT_EQ(
-      oracle.oracle(Vec(encoding.sumB(), 0.0), stableSetValue, sdpValue, subgradient, startPrimal),
-      0);
-  EXPECT_NEAR(bound, sdpValue + stableSetValue, 1e-7);
+  ASSERT_EQ(oracle.oracle(Vec(encoding.sumB(), 0.0), stableSetValue, sdpValue, sdpBound,
+                          subgradient, startPrimal),
+            0);
+  EXPECT_EQ(bound, sdpBound + stableSetValue);
+  EXPECT_NEAR(bound, sdpValue + stableSetValue, 1e-6);
   EXPECT_EQ(center, Vec(encoding.sumB(), 0.0));
   ASSERT_EQ(primal.size(), startPrimal.size());
   for (size_t i = 0; i < primal.size(); ++i) EXPECT_NEAR(primal[i], startPrimal[i], 1e-6);
   ASSERT_EQ(gradient.size(), subgradient.size());
 }
 
-TEST_F(BundleIteration, TheStartValueIsNeverComparedWithTheLowerBound) {
-  prepare(fixtures::cycle(7), 4);
-  ASSERT_EQ(run(1.0, "SS", 1e9), 0);
-  EXPECT_EQ(stats().iterations, 1);
-  EXPECT_EQ(stats().oracleCalls, 2);
+// theta(C7) = 3.3177 at the start point: a threshold above it prunes there;
+// one below it lets the run go on, and with the extrapolation on, a
+// threshold far below the reachable bounds ends the run early.
+TEST_F(BundleIteration, StopRuleDecidesWhenTheRunEnds) {
+  prepare(fixtures::cycle(7), 20);
+  params.bundleMaxIterations = 15;
+  params.bundleTolerance = 0.0;
+  ASSERT_EQ(run(1.0, "SS", BundleStopRule{3.4, 0, 1.0}), 0);
+  EXPECT_EQ(stats().stop, BundleStop::Pruned);
+  EXPECT_EQ(stats().oracleCalls, 1);
+  EXPECT_LT(bound, 3.4);
+
+  ASSERT_EQ(run(1.0, "SS", BundleStopRule{1.0, 0, 1.0}), 0);
+  const int fullIterations = stats().iterations;
+  EXPECT_GT(fullIterations, 2);
+  EXPECT_NE(stats().stop, BundleStop::Pruned);
+
+  ASSERT_EQ(run(1.0, "SS", BundleStopRule{1.0, 2, 1.0}), 0);
+  EXPECT_EQ(stats().stop, BundleStop::Hopeless);
+  EXPECT_LT(stats().iterations, fullIterations);
+  EXPECT_GE(bound, 3.0);
+}
+
+// The bound is the smallest proven bound of the run, which never rises.
+TEST_F(BundleIteration, BoundIsTheSmallestProvenBoundOfTheRun) {
+  prepare(fixtures::cycle(7), 20);
+  params.bundleMaxIterations = 8;
+  ASSERT_EQ(run(0.5), 0);
+  const auto& records = stats().records;
+  ASSERT_FALSE(records.empty());
+  double previous = stats().startBound;
+  for (const BundleIterationRecord& r : records) {
+    EXPECT_LE(r.provenBound, previous);
+    previous = r.provenBound;
+  }
+  EXPECT_EQ(bound, records.back().provenBound);
+  EXPECT_GE(bound, 3.0);
 }
 
 // The trace of a run checked against the bundle's rules: the centre's element

@@ -19,14 +19,15 @@ struct Evaluation {
   int status = 99;
   double stableSetValue = -7.0;
   double sdpValue = -7.0;
+  double sdpBound = -7.0;
   Vec subgradient{-7.0};
   Vec primalLower{-7.0};
 };
 
 Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
   Evaluation result;
-  result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.subgradient,
-                                result.primalLower);
+  result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
+                                result.subgradient, result.primalLower);
   return result;
 }
 
@@ -104,6 +105,9 @@ TEST(Oracle, ZeroMultipliersGiveThetaAndTheSubgradientOfTheThetaMatrix) {
   const Evaluation result = evaluate(oracle, Vec(7, 0.0));
   ASSERT_EQ(result.status, 0);
   EXPECT_NEAR(result.sdpValue, std::sqrt(5.0), 1e-6);
+  // The certified part never falls below the true value, whatever the solve's accuracy.
+  EXPECT_GE(result.sdpBound, std::sqrt(5.0));
+  EXPECT_NEAR(result.sdpBound, std::sqrt(5.0), 1e-6);
   ASSERT_EQ(result.subgradient.size(), 7u);
   // Packed index of X(r, c), r >= c.
   auto at = [&](int r, int c) { return result.primalLower[r * (r - 1) / 2 + c - 1]; };

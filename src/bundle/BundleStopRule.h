@@ -1,0 +1,22 @@
+#pragma once
+
+#include <limits>
+
+// When a bundle run has decided its node. Every evaluation of the dual
+// function gives a proven upper bound (the certified bound of the oracle's
+// semidefinite solve plus the explicit part); the run keeps the smallest.
+struct BundleStopRule {
+  // A proven bound below this threshold prunes the node, and the run ends
+  // at once (also at the start point, which is theta). -inf: none known.
+  double pruneBelow = -std::numeric_limits<double>::infinity();
+  // With a finite threshold the run also ends once it can no longer reach
+  // it: the decrease of the proven bound over the last `window` iterations,
+  // times `optimism`, continued linearly over the iterations left, stays at
+  // or above the threshold. 0 turns this rule off.
+  int window = 0;
+  double optimism = 1.0;
+};
+
+// The rule the pilot uses: the threshold with the extrapolation measured for
+// it, unless TARNWICK_BUNDLE_EARLY_STOP=0 leaves the pruning stop alone.
+BundleStopRule bundleStopRuleFor(double pruneBelow);
