@@ -5,9 +5,9 @@
 
 namespace {
 
-// Measured on whole pilot trees (bench/RESULTS.md): five iterations of
-// history, their decrease counted twice over, stop the runs that would end
-// above the threshold anyway without stopping any that would have pruned.
+// Five iterations of history, their decrease counted twice over: a run is
+// given up only when even twice its recent pace would end above the
+// threshold. Whole pilot trees with and without it are in bench/RESULTS.md.
 constexpr int kWindow = 5;
 constexpr double kOptimism = 2.0;
 
