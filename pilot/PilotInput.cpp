@@ -1,6 +1,5 @@
 #include "pilot/PilotInput.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "instance/InstanceReader.h"
@@ -21,15 +20,15 @@ int readInstance(const std::string& path, int& n, int& m, std::vector<Vertex>& v
   if (!vertices.empty() || !edges.empty()) {
     throw std::invalid_argument("vertices and edges must be empty");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
+  // The solver's reader, so that both programs read the same files.
+  InstanceFile file = readInstanceFile(path);
+  if (file.status == InstanceFileStatus::CannotOpen) {
     return fail(path, "cannot be opened (it must be in the working directory)", error);
   }
-  // The solver's parser, so that both programs read the same files.
-  ParsedInstance parsed = parseInstance(file);
-  if (!parsed.ok()) {
-    return fail(path, "is malformed: " + parsed.defect.message, error);
+  if (file.status != InstanceFileStatus::Read) {
+    return fail(path, "is malformed: " + file.message, error);
   }
+  ParsedInstance& parsed = file.parsed;
   n = parsed.n;
   m = parsed.m;
   vertices = std::move(parsed.vertices);

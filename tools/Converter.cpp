@@ -58,11 +58,10 @@ Arguments parseArguments(int argc, char** argv) {
 }
 
 ParsedInstance readInstance(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) failure("cannot open " + path);
-  ParsedInstance parsed = parseInstance(in);
-  if (!parsed.ok()) failure(path + ": " + parsed.defect.message);
-  return parsed;
+  InstanceFile file = readInstanceFile(path);
+  if (file.status == InstanceFileStatus::CannotOpen) failure("cannot open " + path);
+  if (file.status != InstanceFileStatus::Read) failure(path + ": " + file.message);
+  return std::move(file.parsed);
 }
 
 void write(std::ostream& out, const ParsedInstance& instance, bool complement) {

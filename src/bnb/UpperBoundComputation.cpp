@@ -1,3 +1,7 @@
 #include "bnb/UpperBoundComputation.h"
 
 UpperBoundComputation::~UpperBoundComputation() = default;
+
+double UpperBoundComputation::memoryEstimateBytes(long long /*n*/, long long /*m*/) const {
+  return 0.0;
+}

@@ -19,5 +19,9 @@ class UpperBoundComputation {
     return getUpperBound(graph, bound, branchVar, constantTerm,
                          -std::numeric_limits<double>::infinity());
   }
+  // Bytes one bound of a graph with n vertices and m edges needs at its peak,
+  // by the estimate of the engine that computes it; 0 for a bound whose
+  // memory is not worth checking.
+  virtual double memoryEstimateBytes(long long n, long long m) const;
   virtual ~UpperBoundComputation();
 };

@@ -1,25 +1,55 @@
 #include "driver/AtomicFile.h"
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
-bool writeFileAtomically(const std::string& path, const std::string& contents) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
-    if (!out) {
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string failure(const std::string& step, const std::string& path, int error) {
+  return step + " " + path + ": " + std::strerror(error);
+}
+
+bool writeAll(int fd, const std::string& contents, int& error) {
+  std::size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
       return false;
     }
-    out << contents;
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
+    written += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+std::string writeFileAtomically(const std::string& path, const std::string& contents) {
+  const std::string temporary = path + ".part";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return failure("cannot create", temporary, errno);
+  }
+  int error = 0;
+  const bool written = writeAll(fd, contents, error);
+  if (::close(fd) != 0 && written) {
+    error = errno;
+  }
+  if (!written || error != 0) {
+    std::remove(temporary.c_str());
+    return failure("cannot write", temporary, error);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    std::remove(temporary.c_str());
+    return failure("cannot rename " + temporary + " to", path, error);
+  }
+  return "";
 }

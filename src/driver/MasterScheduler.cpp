@@ -1,6 +1,7 @@
 #include "driver/MasterScheduler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -10,8 +11,11 @@
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
+#include "bnb/UpperBoundComputation.h"
+#include "driver/EnvironmentSwitch.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
+#include "driver/OutputFiles.h"
 #include "driver/Reports.h"
 #include "driver/RunClock.h"
 #include "driver/StopSignal.h"
@@ -26,6 +30,7 @@ namespace {
 // Short: a worker in a long semidefinite solve is not waited for, and an MPI
 // launcher that got the signal itself ends the job about a second later.
 constexpr double kStopGraceSeconds = 0.8;
+constexpr double kLivenessCheckSeconds = 1.0;
 
 bool always() { return true; }
 
@@ -42,7 +47,13 @@ int largestDegreeVertex(const Graph& graph) {
   const auto largest = std::max_element(degree.begin(), degree.end());
   return *largest > 0 ? static_cast<int>(largest - degree.begin()) : 0;
 }
-bool noStopSignal() { return stopSignal() == 0; }
+bool stopRequested() { return stopSignal() != 0; }
+
+std::string gibibytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f GiB", bytes / (1024.0 * 1024.0 * 1024.0));
+  return text;
+}
 
 }  // namespace
 
@@ -55,10 +66,12 @@ int findFreeWorker(const std::vector<int>& busy, int processCount) {
   return 0;
 }
 
-MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTimes& times)
+MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTimes& times,
+                                 const ProcessCensus& census)
     : argv_(argv),
       processCount_(processCount),
       times_(times),
+      census_(census),
       busy_(processCount, 0),
       heldBound_(processCount, 0.0),
       idleCount_(processCount - 1),
@@ -72,17 +85,20 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       rules_(nodeRulesFromEnvironment()),
       heldANode_(processCount, false),
       workersServed_(0),
-      allWorkersBusySeconds_(std::numeric_limits<double>::quiet_NaN()) {
+      allWorkersBusySeconds_(std::numeric_limits<double>::quiet_NaN()),
+      lostBound_(0.0) {
   busy_[0] = 1;
 }
 
 MasterEnd MasterScheduler::run() {
-  setUp();
+  if (const std::optional<MasterEnd> end = setUp()) {
+    return *end;
+  }
   progressLine(true);
   while (true) {
     if (dispatchPass()) {
       optimalEnd();
-      return {};
+      return {exitStatus(0), true};
     }
     if (activeCount_ == 0) {
       continue;
@@ -90,7 +106,12 @@ MasterEnd MasterScheduler::run() {
     const Phase phase = receivePhase();
     if (phase == Phase::TimeLimit) {
       timeLimitEnd();
-      return {};
+      return {exitStatus(0), true};
+    }
+    // A launcher that tears the job down after a rank died signals the
+    // others: the signal is then no request for a stop.
+    if (phase == Phase::Failed || (phase == Phase::Interrupted && !workersAlive())) {
+      return failedEnd();
     }
     if (phase == Phase::Interrupted) {
       return interruptedEnd(stopSignal());
@@ -98,16 +119,96 @@ MasterEnd MasterScheduler::run() {
   }
 }
 
-void MasterScheduler::setUp() {
-  read_input(argv_, instance_.n, instance_.m, instance_.vertices, instance_.edges);
+std::optional<MasterEnd> MasterScheduler::setUp() {
+  const std::string prefix = argv_[2];
+  std::string problem = outputPrefixProblem(prefix);
+  if (problem.empty()) {
+    problem = removeEarlierOutput(prefix);
+  }
+  if (!problem.empty()) {
+    std::cerr << problem << std::endl;
+    return endBeforeStart(1);
+  }
+  InstanceFile file = readInstanceFile(argv_[1], stopRequested);
+  if (file.status == InstanceFileStatus::Stopped) {
+    return endBeforeStart(exitStatusAfterSignal(stopSignal()));
+  }
+  if (file.status != InstanceFileStatus::Read) {
+    std::cout << file.message << std::endl;
+    if (file.status != InstanceFileStatus::Defect ||
+        defectWritesErrorFile(file.parsed.defect.kind)) {
+      fileNotWritten_ = !outputFile_error(argv_, file.message);
+    }
+    return endBeforeStart(1);
+  }
+  instance_.n = file.parsed.n;
+  instance_.m = file.parsed.m;
+  instance_.vertices = std::move(file.parsed.vertices);
+  instance_.edges = std::move(file.parsed.edges);
+  x_.assign(instance_.n, 0);
+  receiveBuffer_.assign(instance_.n, 0);
+  Graph graph(instance_.vertices, instance_.edges);
+  g_lbndComp->getLowerBound(&graph, g_lowerBound, x_.data());
+  const Subproblem root(graph);
+  queue_.pushBack(root);
+  if (stopSignal() != 0) {
+    return startUpInterruptedEnd(stopSignal());
+  }
+  if (!boundFitsInMemory(root)) {
+    return endBeforeStart(1);
+  }
   for (int w = 1; w < processCount_; ++w) {
     sendInstance(w, instance_);
   }
-  x_.assign(instance_.n, 0);
-  receiveBuffer_.assign(instance_.n, 0);
-  Graph root(instance_.vertices, instance_.edges);
-  g_lbndComp->getLowerBound(&root, g_lowerBound, x_.data());
-  queue_.pushBack(Subproblem(root));
+  return std::nullopt;
+}
+
+MasterEnd MasterScheduler::endBeforeStart(int exitStatus) {
+  for (int w = 1; w < processCount_; ++w) {
+    sendNoInstance(w, exitStatus);
+  }
+  return {exitStatus, true};
+}
+
+MasterEnd MasterScheduler::startUpInterruptedEnd(int signal) {
+  const double wallSeconds = times_.clock() - times_.startTime;
+  writeInterruptedFiles(wallSeconds, ProcessFigures(), 0);
+  progress_.summary(runStatusName(RunStatus::Interrupted), g_lowerBound, bestBound(), nodeCount_,
+                    wallSeconds);
+  return endBeforeStart(exitStatusAfterSignal(signal));
+}
+
+bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
+  if (!worthDispatching(root.upperBound, g_lowerBound) ||
+      !switchedOnByEnvironment("TARNWICK_MEMORY_CHECK") || !census_.memoryPerProcessBytes) {
+    return true;
+  }
+  const double needed = g_ubndComp->memoryEstimateBytes(instance_.n, instance_.m);
+  const double available = *census_.memoryPerProcessBytes;
+  if (needed <= available) {
+    return true;
+  }
+  std::cerr << "tarnwick: a bound of this instance (" << instance_.n << " vertices, " << instance_.m
+            << " edges) needs about " << gibibytes(needed)
+            << " of memory, but each process can count on about " << gibibytes(available)
+            << " (what the node has available, shared by the job's processes on it); "
+               "TARNWICK_MEMORY_CHECK=0 runs it anyway"
+            << std::endl;
+  return false;
+}
+
+bool MasterScheduler::workersAlive() {
+  if (workerDied_) {
+    return false;
+  }
+  const std::vector<int> ended = endedWorkers(census_);
+  if (ended.empty()) {
+    return true;
+  }
+  workerDied_ = true;
+  failure_ = "worker " + std::to_string(ended.front()) + " (process " +
+             std::to_string(census_.pidsOnMasterNode[ended.front()]) + ") has died";
+  return false;
 }
 
 bool MasterScheduler::dispatchPass() {
@@ -147,11 +248,24 @@ void MasterScheduler::rampUp() {
 }
 
 MasterScheduler::Phase MasterScheduler::receivePhase() {
+  const auto keepWaiting = [this] {
+    if (wallClockSeconds() >= nextLivenessCheck_) {
+      nextLivenessCheck_ = wallClockSeconds() + kLivenessCheckSeconds;
+      if (!workersAlive()) {
+        return false;
+      }
+    }
+    return stopSignal() == 0;
+  };
   while (true) {
-    if (!awaitReply(noStopSignal)) {
-      return Phase::Interrupted;
+    if (!awaitReply(keepWaiting)) {
+      return workerDied_ ? Phase::Failed : Phase::Interrupted;
     }
     const ReplyHead head = receiveReplyHead();
+    if (head.status == protocol::kStatusFailed) {
+      handleFailure(head.worker);
+      return Phase::Failed;
+    }
     if (head.status == protocol::kStatusPruned) {
       ++prunedCount_;
       release(head.worker);
@@ -191,6 +305,15 @@ void MasterScheduler::handleBetterSet(int worker) {
   sendIncumbentAnswer(worker, g_lowerBound);
 }
 
+void MasterScheduler::handleFailure(int worker) {
+  const std::string reason = receiveFailure(worker);
+  if (failure_.empty()) {
+    failure_ = "worker " + std::to_string(worker) + " failed: " + reason;
+  }
+  lostBound_ = std::max(lostBound_, heldBound_[worker]);
+  release(worker);
+}
+
 Subproblem MasterScheduler::receiveBranchedNode(int worker, int& branchVar) {
   NodeDescription description;
   branchVar = receiveBranched(worker, description);
@@ -199,13 +322,15 @@ Subproblem MasterScheduler::receiveBranchedNode(int worker, int& branchVar) {
 
 bool MasterScheduler::timeChecks() {
   if (elapsed() > FIVE_MINUTES) {
-    outputFile_after_start(argv_, 1, instance_.n, instance_.m, x_.data(), g_lowerBound,
-                           queue_.bound(g_lowerBound), temporaryFileCounter_);
+    fileNotWritten_ |=
+        !outputFile_after_start(argv_, 1, instance_.n, instance_.m, x_.data(), g_lowerBound,
+                                queue_.bound(g_lowerBound), temporaryFileCounter_);
     FIVE_MINUTES = std::numeric_limits<int>::max();  // never again
   }
   if (elapsed() > HOUR) {
-    outputFile_after_start(argv_, 0, instance_.n, instance_.m, x_.data(), g_lowerBound,
-                           queue_.bound(g_lowerBound), temporaryFileCounter_);
+    fileNotWritten_ |=
+        !outputFile_after_start(argv_, 0, instance_.n, instance_.m, x_.data(), g_lowerBound,
+                                queue_.bound(g_lowerBound), temporaryFileCounter_);
     HOUR += kHour;
   }
   return elapsed() > kTimeLimitSeconds;
@@ -215,8 +340,8 @@ void MasterScheduler::optimalEnd() {
   const double totalTime = times_.clock() - times_.startTime;
   print_solution(instance_.n, x_.data(), g_lowerBound, nodeCount_, prunedCount_, totalTime,
                  maxWorkers_);
-  outputFile(argv_, instance_.n, x_.data(), g_lowerBound, nodeCount_, prunedCount_, totalTime,
-             maxWorkers_);
+  fileNotWritten_ |= !outputFile(argv_, instance_.n, x_.data(), g_lowerBound, nodeCount_,
+                                 prunedCount_, totalTime, maxWorkers_);
   for (int w = 1; w < processCount_; ++w) {
     sendStop(w);
   }
@@ -228,7 +353,8 @@ void MasterScheduler::timeLimitEnd() {
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued);
-  outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued);
+  fileNotWritten_ |=
+      !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued);
   finish(RunStatus::TimeLimit, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 
@@ -247,11 +373,34 @@ MasterEnd MasterScheduler::interruptedEnd(int signal) {
   return {exitStatusAfterSignal(signal), activeCount_ == 0};
 }
 
+// Design decision: like a stop, the result goes to disk at once and again
+// after the other workers had a moment to hand back their nodes; a dead
+// worker's node stays held, a failed one's bound is kept in lostBound_, so
+// the reported bound stays an upper bound. The run is not complete, so it is
+// never reported as optimal, and its exit status is 1.
+MasterEnd MasterScheduler::failedEnd() {
+  std::cerr << "tarnwick: " << failure_ << "; the run ends FAILED, keeping the best stable set "
+            << "found so far (value " << g_lowerBound << ")" << std::endl;
+  fileNotWritten_ |= !writeResultFile(
+      argv_[2], result(RunStatus::Failed, times_.clock() - times_.startTime, ProcessFigures(), 0));
+  const double deadline = wallClockSeconds() + kStopGraceSeconds;
+  const auto inGrace = [deadline] { return wallClockSeconds() < deadline; };
+  drainAndStopWorkers(inGrace);
+  const int stopped = processCount_ - 1 - activeCount_;
+  finish(RunStatus::Failed, times_.clock() - times_.startTime, stopped, inGrace);
+  return {1, activeCount_ == 0 && !workerDied_};
+}
+
+int MasterScheduler::exitStatus(int status) const {
+  return status == 0 && fileNotWritten_ ? kExitOutputFileNotWritten : status;
+}
+
 void MasterScheduler::writeInterruptedFiles(double wallSeconds, const ProcessFigures& workerFigures,
                                             int workersReported) {
-  outputFile_interrupted(argv_, instance_.n, x_.data(), g_lowerBound, bestBound());
-  writeResultFile(argv_[2],
-                  result(RunStatus::Interrupted, wallSeconds, workerFigures, workersReported));
+  fileNotWritten_ |=
+      !outputFile_interrupted(argv_, instance_.n, x_.data(), g_lowerBound, bestBound());
+  fileNotWritten_ |= !writeResultFile(
+      argv_[2], result(RunStatus::Interrupted, wallSeconds, workerFigures, workersReported));
 }
 
 void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWorkers,
@@ -261,7 +410,8 @@ void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWo
   if (status == RunStatus::Interrupted) {
     writeInterruptedFiles(wallSeconds, workerFigures, reported);
   } else {
-    writeResultFile(argv_[2], result(status, wallSeconds, workerFigures, reported));
+    fileNotWritten_ |=
+        !writeResultFile(argv_[2], result(status, wallSeconds, workerFigures, reported));
   }
   progress_.summary(runStatusName(status), g_lowerBound, bestBound(), nodeCount_, wallSeconds);
 }
@@ -305,6 +455,11 @@ void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiti
     const ReplyHead head = receiveReplyHead();
     if (head.status == protocol::kStatusBetterSet) {
       handleBetterSet(head.worker);
+      continue;
+    }
+    if (head.status == protocol::kStatusFailed) {
+      handleFailure(head.worker);
+      sendStop(head.worker);
       continue;
     }
     if (head.status == protocol::kStatusPruned) {
@@ -357,7 +512,7 @@ void MasterScheduler::release(int worker) {
 double MasterScheduler::elapsed() const { return times_.clock() - times_.timeOrigin; }
 
 double MasterScheduler::bestBound() const {
-  double bound = g_lowerBound;
+  double bound = std::max(static_cast<double>(g_lowerBound), lostBound_);
   if (const std::optional<double> queued = queue_.largestBound()) {
     bound = std::max(bound, *queued);
   }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
 #include "driver/NodeQueue.h"
+#include "driver/ProcessCensus.h"
 #include "driver/ProcessFigures.h"
 #include "driver/ProgressTable.h"
 #include "driver/ResultJson.h"
@@ -24,24 +27,39 @@ struct MasterTimes {
 // How the master's role ended, for the process that runs it.
 struct MasterEnd {
   int exitStatus = 0;
-  // False when a stop by signal found workers still busy: the job has to be
-  // ended from outside their message loop.
+  // False when a stop found workers still busy, or a worker died: the job has
+  // to be ended from outside their message loop.
   bool everyWorkerStopped = true;
 };
 
 // The master's role: owns the queue of open nodes, the incumbent and the
 // table of busy workers; hands nodes to idle workers, collects their replies,
-// branches, writes the periodic files and ends the run with its report, or
-// with the interrupted files when a signal asks for a stop.
+// branches, writes the periodic files and ends the run with its report, with
+// the interrupted files when a signal asks for a stop, or as failed when a
+// worker fails or dies. Before the search it checks the output prefix, reads
+// the instance and checks that a bound of it fits in memory; a run that
+// cannot start tells every worker so, and each ends by itself.
 class MasterScheduler {
  public:
-  MasterScheduler(char** argv, int processCount, const MasterTimes& times);
+  MasterScheduler(char** argv, int processCount, const MasterTimes& times,
+                  const ProcessCensus& census);
   MasterEnd run();
 
  private:
-  enum class Phase { Dispatch, TimeLimit, Interrupted };
+  enum class Phase { Dispatch, TimeLimit, Interrupted, Failed };
 
-  void setUp();
+  // Returns how the run ended when it ends before the search.
+  std::optional<MasterEnd> setUp();
+  // Tells every worker that the run ends before it started.
+  MasterEnd endBeforeStart(int exitStatus);
+  // A stop during the start-up, after the first stable set was found.
+  MasterEnd startUpInterruptedEnd(int signal);
+  // True when the root can be bounded within the memory of a process, or
+  // needs no bound; otherwise says how much it needs.
+  bool boundFitsInMemory(const Subproblem& root) const;
+  // False (with the reason in failure_) once a worker on this node has
+  // ended; looks at most about once a second.
+  bool workersAlive();
   // Returns true when the search is over: the queue is empty and every
   // worker idle.
   bool dispatchPass();
@@ -59,6 +77,12 @@ class MasterScheduler {
   void optimalEnd();
   void timeLimitEnd();
   MasterEnd interruptedEnd(int signal);
+  MasterEnd failedEnd();
+  // The exit status of an end that would be `status`, made
+  // kExitOutputFileNotWritten when it is 0 and a file could not be written.
+  int exitStatus(int status) const;
+  // Receives a failed reply and keeps what the worker held in the bound.
+  void handleFailure(int worker);
   // Stops the idle workers and lets the busy ones finish their node before
   // they are stopped, for as long as `keepWaiting` holds.
   void drainAndStopWorkers(const std::function<bool()>& keepWaiting);
@@ -88,6 +112,7 @@ class MasterScheduler {
   char** argv_;
   int processCount_;
   MasterTimes times_;
+  ProcessCensus census_;
 
   Instance instance_;
   std::vector<int> x_;
@@ -112,6 +137,14 @@ class MasterScheduler {
   std::vector<bool> heldANode_;
   int workersServed_;
   double allWorkersBusySeconds_;
+  bool fileNotWritten_ = false;
+  // Why the run fails; empty while nothing has.
+  std::string failure_;
+  bool workerDied_ = false;
+  // The largest bound of a node lost with a failed worker: the optimum may
+  // still lie in it.
+  double lostBound_;
+  double nextLivenessCheck_ = 0.0;
 };
 
 // Lowest rank w in 1..processCount-1 with busy[w] == 0; 0 when there is none.

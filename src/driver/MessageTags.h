@@ -11,7 +11,9 @@ constexpr int kMaster = 0;
 
 namespace tags {
 
-// Instance message, master -> every worker, once.
+// Instance message, master -> every worker, once. A vertex count of
+// protocol::kNoInstance instead ends the run before it starts: the only
+// field that follows is the worker's exit status, on kInstanceEdgeCount.
 constexpr int kInstanceVertexCount = 1;
 constexpr int kInstanceEdgeCount = 2;
 constexpr int kInstanceVertices = 3;
@@ -46,6 +48,12 @@ constexpr int kReplyVector = 3;
 // node description on the node message's tags 3 to 9.
 constexpr int kReplyBranchVar = 2;
 
+// Failed reply (status 6), after the head: the length of the reason, then its
+// characters. The worker sends it instead of its reply to a node when it
+// could not evaluate the node (an exception, out of memory).
+constexpr int kReplyReasonLength = 2;
+constexpr int kReplyReason = 3;
+
 }  // namespace tags
 
 namespace protocol {
@@ -53,10 +61,12 @@ namespace protocol {
 constexpr int kControlNode = 0;
 constexpr int kControlStop = 1;
 constexpr int kNodeFlagPresent = 1;
+constexpr int kNoInstance = -1;
 
 constexpr int kStatusBranched = 2;
 constexpr int kStatusPruned = 3;
 constexpr int kStatusBetterSet = 5;
+constexpr int kStatusFailed = 6;
 
 }  // namespace protocol
 

@@ -97,6 +97,11 @@ void sendInstance(int worker, const Instance& instance) {
   sendInts(second.data(), instance.m, worker, tags::kInstanceSecondEndpoints);
 }
 
+void sendNoInstance(int worker, int exitStatus) {
+  sendInt(protocol::kNoInstance, worker, tags::kInstanceVertexCount);
+  sendInt(exitStatus, worker, tags::kInstanceEdgeCount);
+}
+
 void sendStop(int worker) { sendInt(protocol::kControlStop, worker, tags::kControl); }
 
 void sendNode(int worker, int incumbent, const NodeDescription& node) {
@@ -130,9 +135,20 @@ int receiveBranched(int worker, NodeDescription& node) {
   return branchVar;
 }
 
-Instance receiveInstance() {
+std::string receiveFailure(int worker) {
+  std::string reason(receiveInt(worker, tags::kReplyReasonLength), '\0');
+  receiveWhenReady(reason.data(), static_cast<int>(reason.size()), MPI_CHAR, worker,
+                   tags::kReplyReason);
+  return reason;
+}
+
+std::optional<Instance> receiveInstance(int& exitStatus) {
   Instance instance;
   instance.n = receiveInt(kMaster, tags::kInstanceVertexCount);
+  if (instance.n == protocol::kNoInstance) {
+    exitStatus = receiveInt(kMaster, tags::kInstanceEdgeCount);
+    return std::nullopt;
+  }
   instance.m = receiveInt(kMaster, tags::kInstanceEdgeCount);
   const std::vector<int> numbers = receiveInts(instance.n, kMaster, tags::kInstanceVertices);
   const std::vector<int> first = receiveInts(instance.m, kMaster, tags::kInstanceFirstEndpoints);
@@ -169,6 +185,13 @@ void sendBranched(int rank, int branchVar, const NodeDescription& node) {
   sendHead(rank, protocol::kStatusBranched);
   sendInt(branchVar, kMaster, tags::kReplyBranchVar);
   sendDescription(node, kMaster);
+}
+
+void sendFailed(int rank, const std::string& reason) {
+  sendHead(rank, protocol::kStatusFailed);
+  sendInt(static_cast<int>(reason.size()), kMaster, tags::kReplyReasonLength);
+  TARNWICK_MPI_CHECK(MPI_Send(reason.data(), static_cast<int>(reason.size()), MPI_CHAR, kMaster,
+                              tags::kReplyReason, MPI_COMM_WORLD));
 }
 
 bool replyHeadWaiting() {

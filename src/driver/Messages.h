@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bnb/Subproblem.h"
@@ -33,6 +35,9 @@ Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputE
 
 // Master side.
 void sendInstance(int worker, const Instance& instance);
+// Instead of the instance: the run is over before it started, and the worker
+// ends with `exitStatus`.
+void sendNoInstance(int worker, int exitStatus);
 void sendStop(int worker);
 void sendNode(int worker, int incumbent, const NodeDescription& node);
 struct ReplyHead {
@@ -47,9 +52,13 @@ int receiveBetterSet(int worker, std::vector<int>& vector);
 void sendIncumbentAnswer(int worker, int incumbent);
 // Receives the rest of a branched reply; returns the branching vertex.
 int receiveBranched(int worker, NodeDescription& node);
+// Receives the rest of a failed reply: the worker's reason.
+std::string receiveFailure(int worker);
 
 // Worker side.
-Instance receiveInstance();
+// The instance, or nothing when the run ended before it started; then
+// `exitStatus` is the status the worker ends with.
+std::optional<Instance> receiveInstance(int& exitStatus);
 // The next tag-0 value from the master while no better-set answer is due.
 int receiveControl();
 int receiveNodeFlag();
@@ -59,6 +68,7 @@ void sendPruned(int rank);
 // Sends a better-set reply and returns the master's incumbent answer.
 int exchangeBetterSet(int rank, int value, const std::vector<int>& vector);
 void sendBranched(int rank, int branchVar, const NodeDescription& node);
+void sendFailed(int rank, const std::string& reason);
 
 // Master: true when a reply head from some worker is already waiting.
 bool replyHeadWaiting();

@@ -1,12 +1,11 @@
 #include "driver/ProgressTable.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <string>
 
+#include "driver/EnvironmentSwitch.h"
 #include "driver/Reports.h"
 
 namespace {
@@ -93,7 +92,4 @@ void ProgressTable::summary(const char* status, int value, double bestBound, int
        << nodes << "  seconds " << seconds << std::endl;
 }
 
-bool progressWantedByEnvironment() {
-  const char* setting = std::getenv("TARNWICK_PROGRESS");
-  return setting == nullptr || std::strcmp(setting, "0") != 0;
-}
+bool progressWantedByEnvironment() { return switchedOnByEnvironment("TARNWICK_PROGRESS"); }

@@ -1,11 +1,10 @@
 #include "driver/Reports.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "driver/AtomicFile.h"
+#include "driver/OutputFiles.h"
 #include "driver/RunClock.h"
 
 namespace {
@@ -59,10 +58,8 @@ void writeStartInformation(std::ostream& out, int n, int m, const int* x, int va
   writeSolutionBlock(out, n, x, value, u);
 }
 
-// Opens prefix + suffix for writing, truncating; a failed open is checked by
-// the caller and means the file is skipped.
-std::ofstream openOutput(char** argv, const std::string& suffix) {
-  return std::ofstream(std::string(argv[2]) + suffix, std::ios::trunc);
+bool writeOutput(char** argv, const std::string& suffix, const std::ostringstream& out) {
+  return writeOutputFile(std::string(argv[2]) + suffix, out.str());
 }
 
 }  // namespace
@@ -83,12 +80,9 @@ void print_solution(int n, const int* x, int value, int nodeCount, int prunedCou
   writeSeparator(out);
 }
 
-void outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
+bool outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
                 double totalTime, int maxWorkers) {
-  std::ofstream out = openOutput(argv, "_solve_opt.txt");
-  if (!out) {
-    return;
-  }
+  std::ostringstream out;
   writeSeparator(out);
   out << "OPTIMAL SOLUTION FOUND." << std::endl;
   out << "value: " << value << std::endl;
@@ -100,6 +94,7 @@ void outputFile(char** argv, int n, const int* x, int value, int nodeCount, int 
   out << "total time: " << totalTime << std::endl;
   out << "max workers: " << maxWorkers << std::endl;
   writeSeparator(out);
+  return writeOutput(argv, "_solve_opt.txt", out);
 }
 
 void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
@@ -115,40 +110,40 @@ void print_solution_expired(int n, const int* x, int value, int nodeCount, doubl
   writeSeparator(out);
 }
 
-void outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
+bool outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
                        int queuedNodes) {
-  std::ofstream out = openOutput(argv, "_solve_app.txt");
-  if (!out) {
-    return;
-  }
+  std::ostringstream out;
   writeTimeLimitHeader(out);
   out << "value: " << value << std::endl;
   writeStableSet(out, n, x, value);
   out << "best upper bound: " << bestUpperBound << std::endl;
   out << "left subproblems in queue: " << queuedNodes << std::endl;
   writeSeparator(out);
+  return writeOutput(argv, "_solve_app.txt", out);
 }
 
-void outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u,
+bool outputFile_after_start(char** argv, int kind, int n, int m, const int* x, int value, double u,
                             int& temporaryFileCounter) {
+  std::ostringstream out;
   if (kind == 1) {
-    std::ofstream out = openOutput(argv, "_start_info.txt");
-    if (out) {
-      writeStartInformation(out, n, m, x, value, u);
-    }
-  } else if (kind == 0) {
-    std::ofstream out =
-        openOutput(argv, "_solve_temp_" + std::to_string(temporaryFileCounter++) + ".txt");
-    if (out) {
-      writeSolutionBlock(out, n, x, value, u);
-    }
+    writeStartInformation(out, n, m, x, value, u);
+    return writeOutput(argv, "_start_info.txt", out);
   }
+  if (kind == 0) {
+    writeSolutionBlock(out, n, x, value, u);
+    return writeOutput(argv, "_solve_temp_" + std::to_string(temporaryFileCounter++) + ".txt", out);
+  }
+  return true;
 }
 
-void outputFile_interrupted(char** argv, int n, const int* x, int value, double u) {
+bool outputFile_interrupted(char** argv, int n, const int* x, int value, double u) {
   std::ostringstream out;
   writeSolutionBlock(out, n, x, value, u);
-  writeFileAtomically(std::string(argv[2]) + "_solve_interrupted.txt", out.str());
+  return writeOutput(argv, "_solve_interrupted.txt", out);
+}
+
+bool outputFile_error(char** argv, const std::string& message) {
+  return writeOutputFile(std::string(argv[2]) + "_error.txt", message + "\n");
 }
 
 double relativeGap(double u, int value) { return 2 * (u - value) / (u + value); }

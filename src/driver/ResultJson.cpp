@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/AtomicFile.h"
+#include "driver/OutputFiles.h"
 
 namespace {
 
@@ -131,6 +131,8 @@ const char* runStatusName(RunStatus status) {
       return "TIME_LIMIT";
     case RunStatus::Interrupted:
       return "INTERRUPTED";
+    case RunStatus::Failed:
+      return "FAILED";
   }
   return "";
 }
@@ -168,6 +170,6 @@ std::string resultJson(const RunResult& result) {
          "\n";
 }
 
-void writeResultFile(const std::string& prefix, const RunResult& result) {
-  writeFileAtomically(prefix + "_result.json", resultJson(result));
+bool writeResultFile(const std::string& prefix, const RunResult& result) {
+  return writeOutputFile(prefix + "_result.json", resultJson(result));
 }

@@ -9,9 +9,11 @@
 // The machine-readable result of a run, written at every end of it (beside
 // the reports, which stay as they are) to prefix + "_result.json".
 
-enum class RunStatus { Optimal, TimeLimit, Interrupted };
+// Failed: a worker died or could not evaluate a node; the incumbent is kept,
+// but the search is not complete.
+enum class RunStatus { Optimal, TimeLimit, Interrupted, Failed };
 
-// "OPTIMAL", "TIME_LIMIT" or "INTERRUPTED".
+// "OPTIMAL", "TIME_LIMIT", "INTERRUPTED" or "FAILED".
 const char* runStatusName(RunStatus status);
 
 struct RunResult {
@@ -44,6 +46,6 @@ std::vector<int> stableSetOf(const std::vector<int>& x);
 // finite is written as null.
 std::string resultJson(const RunResult& result);
 
-// Writes resultJson to prefix + "_result.json" through a temporary file; a
-// file that cannot be written is skipped, like the reports.
-void writeResultFile(const std::string& prefix, const RunResult& result);
+// Writes resultJson to prefix + "_result.json" like the reports; false when
+// it could not be written.
+bool writeResultFile(const std::string& prefix, const RunResult& result);

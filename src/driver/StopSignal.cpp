@@ -23,6 +23,9 @@ void handle(int signal) {
 void installStopSignalHandlers() {
   handle(SIGTERM);
   handle(SIGINT);
+  // A file-size limit makes a write fail with EFBIG instead of killing the
+  // process, so that the failure is reported like any other.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int stopSignal() { return receivedSignal; }

@@ -6,7 +6,8 @@
 // until the master stops them, so nothing a worker holds is lost on the way.
 
 // Installs the handlers for SIGTERM and SIGINT; system calls they interrupt
-// are restarted.
+// are restarted. SIGXFSZ is ignored, so that a write beyond the file-size
+// limit fails instead of ending the process.
 void installStopSignalHandlers();
 
 // The signal that asked for a stop, or 0 while none has.

@@ -14,6 +14,7 @@
 #include "conic/BackendSelection.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
+#include "driver/ProcessCensus.h"
 #include "driver/RunClock.h"
 #include "driver/StopSignal.h"
 #include "driver/Version.h"
@@ -115,19 +116,21 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     return refuse(rank, engineMessage.c_str());
   }
   read_params();
+  const ProcessCensus census = takeProcessCensus();
   setup.createBoundComputations();
   g_lowerBound = 0;
   MasterEnd end;
   if (rank == kMaster) {
-    end =
-        MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart}).run();
+    end = MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart},
+                          census)
+              .run();
   } else {
-    WorkerLoop(rank).run();
+    end.exitStatus = WorkerLoop(rank).run();
   }
   if (!end.everyWorkerStopped) {
-    // Workers still inside a bound computation cannot hear a stop message;
-    // the master's files are written, so the job ends here, with the status
-    // of the signal.
+    // Workers still inside a bound computation cannot hear a stop message,
+    // and a dead one never will; the master's files are written, so the job
+    // ends here, with the status of the end.
     std::cout.flush();
     MPI_Abort(MPI_COMM_WORLD, end.exitStatus);
   }

@@ -1,6 +1,9 @@
 #include "driver/WorkerLoop.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "bnb/ComponentBounds.h"
 #include "bnb/NodeReduction.h"
@@ -10,10 +13,32 @@
 #include "driver/MessageTags.h"
 #include "driver/RunClock.h"
 
+namespace {
+
+// What the master is told when a node could not be evaluated here.
+std::string reasonOfCurrentException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory (std::bad_alloc)";
+  } catch (const std::exception& e) {
+    return std::string("exception: ") + e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+}  // namespace
+
 WorkerLoop::WorkerLoop(int rank) : rank_(rank), rules_(nodeRulesFromEnvironment()) {}
 
-void WorkerLoop::run() {
-  instance_ = receiveInstance();
+int WorkerLoop::run() {
+  int exitStatus = 0;
+  std::optional<Instance> instance = receiveInstance(exitStatus);
+  if (!instance) {
+    return exitStatus;
+  }
+  instance_ = std::move(*instance);
   x_.assign(instance_.n, 0);
   while (receiveControl() != protocol::kControlStop) {
     if (receiveNodeFlag() != protocol::kNodeFlagPresent) {
@@ -21,13 +46,27 @@ void WorkerLoop::run() {
     }
     NodeDescription node;
     const int lb = receiveNode(node);
-    evaluate(lb, node);
+    // A worker that failed once answers every later node the same way: its
+    // state after the failure is not trusted for bounds.
+    if (!failure_.empty()) {
+      sendFailed(rank_, failure_);
+      continue;
+    }
+    try {
+      evaluate(lb, node);
+    } catch (...) {
+      failure_ = reasonOfCurrentException();
+      sendFailed(rank_, failure_);
+    }
   }
   ProcessFigures figures = countersOfThisProcess();
   figures += figures_;
   sendFigures(figures);
+  return 0;
 }
 
+// Everything that can throw (rebuilding the node, the bounds) comes before
+// the first message of the reply, so a failure never leaves half a reply.
 void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   if (cannotImprove(node.upperBound, lb)) {
     sendPruned(rank_);

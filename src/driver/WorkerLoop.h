@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "bnb/NodeRules.h"
@@ -10,11 +11,15 @@
 // A worker's role: receives the instance once, then evaluates one node at a
 // time for the master until it is told to stop. It keeps no queue; between
 // nodes it keeps only its own best stable set (g_lowerBound and x). Once
-// stopped it sends the master its figures for the result file.
+// stopped it sends the master its figures for the result file. A node whose
+// evaluation throws (out of memory, any exception) is answered with a failed
+// reply that says why, and so is every later one.
 class WorkerLoop {
  public:
   explicit WorkerLoop(int rank);
-  void run();
+  // Returns the worker's exit status: 0, or the one the master sent when the
+  // run ended before it started.
+  int run();
 
  private:
   // Bounds one node and sends the master its replies.
@@ -33,4 +38,5 @@ class WorkerLoop {
   std::vector<int> x_;
   Subproblem workingNode_;
   ProcessFigures figures_;
+  std::string failure_;  // empty while no evaluation has failed
 };

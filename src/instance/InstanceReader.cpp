@@ -1,10 +1,14 @@
 #include "instance/InstanceReader.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -257,10 +261,67 @@ class DimacsReader {
   int edgeLines_ = 0;
 };
 
-[[noreturn]] void report(char** argv, const std::string& message, bool toErrorFile) {
-  std::cout << message << std::endl;
-  if (toErrorFile) outputFile_error(argv, message);
-  std::exit(1);
+// How long a wait for input lasts before the stop is asked again.
+constexpr int kPollMilliseconds = 200;
+
+// The file's bytes through read(2), so that every failure is seen: a read
+// error ends the input and is kept (the standard file buffer throws on one).
+// The file is opened without blocking, so a FIFO that no one writes to does
+// not hold up the open, and every read waits for input in short polls, so a
+// stop is noticed while a FIFO or a pipe stays silent.
+class FileInput : public std::streambuf {
+ public:
+  explicit FileInput(const std::function<bool()>& stopRequested) : stopRequested_(stopRequested) {}
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+  ~FileInput() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // False when the file cannot be opened or is a directory.
+  bool open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 && !S_ISDIR(info.st_mode);
+  }
+  bool stopped() {
+    stopped_ = stopped_ || (stopRequested_ && stopRequested_());
+    return stopped_;
+  }
+  // The system's words for a failed read; empty while none failed.
+  const std::string& readError() const { return readError_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    while (!stopped() && readError_.empty()) {
+      // A FIFO without a writer yet is not ready: the poll waits for one.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, kPollMilliseconds) == 0) continue;
+      const ssize_t n = ::read(fd_, buffer_, sizeof(buffer_));
+      if (n > 0) {
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(*gptr());
+      }
+      if (n == 0) return kEnd;
+      if (errno != EINTR && errno != EAGAIN) readError_ = std::strerror(errno);
+    }
+    return kEnd;
+  }
+
+ private:
+  std::function<bool()> stopRequested_;
+  int fd_ = -1;
+  bool stopped_ = false;
+  std::string readError_;
+  char buffer_[1 << 16];
+};
+
+InstanceFile fileProblem(InstanceFileStatus status, const std::string& what) {
+  InstanceFile file;
+  file.status = status;
+  file.message = "Problems reading input file (" + what + ")";
+  return file;
 }
 
 }  // namespace
@@ -297,23 +358,22 @@ bool defectWritesErrorFile(InstanceDefectKind kind) {
   return kind != Kind::Vertex1Range && kind != Kind::Vertex2Range;
 }
 
-void outputFile_error(char** argv, std::string message) {
-  std::ofstream out(std::string(argv[2]) + "_error.txt", std::ios::trunc);
-  out << message << "\n";
-}
-
-void read_input(char** argv, int& n, int& m, std::vector<Vertex>& vertices,
-                std::vector<Edge>& edges) {
-  std::ifstream file(argv[1], std::ios::binary);
-  if (!file.is_open()) {
-    report(argv, "Problems reading input file (cannot open " + std::string(argv[1]) + ")", true);
+InstanceFile readInstanceFile(const std::string& path,
+                              const std::function<bool()>& stopRequested) {
+  FileInput input(stopRequested);
+  if (!input.open(path)) {
+    return fileProblem(InstanceFileStatus::CannotOpen, "cannot open " + path);
   }
-  const ParsedInstance parsed = parseInstance(file);
-  if (!parsed.ok()) {
-    report(argv, parsed.defect.message, defectWritesErrorFile(parsed.defect.kind));
+  std::istream in(&input);
+  InstanceFile file;
+  file.parsed = parseInstance(in);
+  if (input.stopped()) return fileProblem(InstanceFileStatus::Stopped, "stopped");
+  if (!input.readError().empty()) {
+    return fileProblem(InstanceFileStatus::CannotRead, "cannot read " + path + ": " + input.readError());
   }
-  n = parsed.n;
-  m = parsed.m;
-  vertices.insert(vertices.end(), parsed.vertices.begin(), parsed.vertices.end());
-  edges.insert(edges.end(), parsed.edges.begin(), parsed.edges.end());
+  if (!file.parsed.ok()) {
+    file.status = InstanceFileStatus::Defect;
+    file.message = file.parsed.defect.message;
+  }
+  return file;
 }

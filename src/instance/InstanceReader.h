@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -71,14 +72,23 @@ ParsedInstance parseInstance(const std::string& text);
 // also goes to the error file.
 bool defectWritesErrorFile(InstanceDefectKind kind);
 
-// Reads the instance named by argv[1] into n, m and the two lists, which must
-// be empty. Returns only on success: on any defect it prints the reason on
-// standard output and ends the process with exit status 1; the defects for
-// which defectWritesErrorFile holds, and a file that cannot be opened, also go
-// to the error file of the prefix argv[2].
-void read_input(char** argv, int& n, int& m, std::vector<Vertex>& vertices,
-                std::vector<Edge>& edges);
+enum class InstanceFileStatus { Read, CannotOpen, CannotRead, Defect, Stopped };
 
-// Writes `message` and a newline to the file argv[2] + "_error.txt"
-// (created or truncated). Prints nothing.
-void outputFile_error(char** argv, std::string message);
+// An instance file read from disk (or a FIFO, a device): the parsed
+// instance, or why there is none.
+struct InstanceFile {
+  InstanceFileStatus status = InstanceFileStatus::Read;
+  ParsedInstance parsed;  // complete when Read; holds the defect when Defect
+  // "Problems reading input file (...)" unless Read or Stopped: "cannot open
+  // <path>" for a file that cannot be opened or is a directory, "cannot read
+  // <path>: <reason>" for a read that fails, the defect's message otherwise.
+  std::string message;
+};
+
+// Opens and parses the instance file at `path`; never throws on a bad file.
+// Neither the open nor a read blocks for long: `stopRequested` (none: never)
+// is asked before every block read and at least every 200 ms while the file
+// gives no input (a FIFO that no one writes to); once it says yes the file is
+// given up with status Stopped.
+InstanceFile readInstanceFile(const std::string& path,
+                              const std::function<bool()>& stopRequested = {});

@@ -7,6 +7,7 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "conic/csdp/CsdpBackend.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
 #include "graph/Graph.h"
@@ -66,6 +67,10 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   model.setSolverParam("intpntMultiThread", "off");
   model.solve();
   return acceptSolution(model, X, n, bound, branchVar);
+}
+
+double BoundComputationTheta::memoryEstimateBytes(long long n, long long m) const {
+  return conic::CsdpBackend::memoryEstimateBytes(1.0 + n + m, n + 1.0);
 }
 
 void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n) {

@@ -28,6 +28,15 @@ struct Arguments {
   std::vector<char*> pointers;
 };
 
+int countOf(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // A graph with n = 4 whose optimum is {2, 4}.
 const std::vector<int> kX = {0, 1, 0, 1};
 
@@ -121,17 +130,29 @@ TEST(Reports, GapWithoutAnyQueuedBoundIsCloseToTwo) {
       << contents;
 }
 
-TEST(Reports, UnwritableFilesAreSkippedSilently) {
+TEST(Reports, UnwritableFilesAreReportedAndTriedOnceMore) {
   Arguments args(fixtures::freshTempPath("missing") + "/run");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1);
-  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1);
+  EXPECT_FALSE(outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1));
+  EXPECT_FALSE(outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1));
   int counter = 1;
-  outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0, counter);
+  EXPECT_FALSE(outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0, counter));
+  EXPECT_FALSE(outputFile_interrupted(args.argv(), 4, kX.data(), 2, 3.0));
+  EXPECT_FALSE(outputFile_error(args.argv(), "message"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(args.prefix).parent_path()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(countOf(err, "; trying once more\n"), 5) << err;
+  EXPECT_EQ(countOf(err, "; the file is not written\n"), 5) << err;
+  EXPECT_NE(err.find("cannot create " + args.prefix + "_solve_opt.txt.part: No such file"),
+            std::string::npos)
+      << err;
+}
+
+TEST(Reports, ErrorFileHoldsTheMessage) {
+  Arguments args(fixtures::freshOutputPrefix());
+  EXPECT_TRUE(outputFile_error(args.argv(), "some message"));
+  EXPECT_EQ(readFile(args.prefix + "_error.txt"), "some message\n");
 }
 
 }  // namespace

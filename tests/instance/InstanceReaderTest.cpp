@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "instance/InstanceReader.h"
 #include "support/Fixtures.h"
@@ -12,54 +15,17 @@ namespace {
 
 using fixtures::readFile;
 
-// Runs read_input on `instance` with the output prefix `prefix` in a child
-// process whose standard output goes to a fresh file, expects it to end with
-// exit status 1, and returns what it printed.
-std::string consoleOfFailedRead(std::string instance, std::string prefix) {
-  const std::string console = fixtures::freshTempPath("console");
-  char program[] = "tarnwick";
-  char* argv[] = {program, instance.data(), prefix.data(), nullptr};
-  EXPECT_EXIT(
-      {
-        if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::abort();
-        int n = 0;
-        int m = 0;
-        std::vector<Vertex> vertices;
-        std::vector<Edge> edges;
-        read_input(argv, n, m, vertices, edges);
-      },
-      testing::ExitedWithCode(1), "");
-  return readFile(console);
-}
-
 struct Paths {
   std::string instance;
-  std::string prefix;
-  std::string errorFile() const { return prefix + "_error.txt"; }
 };
 
-Paths pathsFor(const std::string& contents) {
-  return Paths{fixtures::writeTempFile(contents), fixtures::freshOutputPrefix()};
-}
+Paths pathsFor(const std::string& contents) { return Paths{fixtures::writeTempFile(contents)}; }
 
-struct Read {
-  int n = -1;
-  int m = -1;
-  std::vector<Vertex> vertices;
-  std::vector<Edge> edges;
-  std::string console;
-};
-
-Read readInstance(const Paths& paths) {
-  std::string instance = paths.instance;
-  std::string prefix = paths.prefix;
-  char program[] = "tarnwick";
-  char* argv[] = {program, instance.data(), prefix.data(), nullptr};
-  Read read;
-  testing::internal::CaptureStdout();
-  read_input(argv, read.n, read.m, read.vertices, read.edges);
-  read.console = testing::internal::GetCapturedStdout();
-  return read;
+ParsedInstance readInstance(const Paths& paths) {
+  InstanceFile file = readInstanceFile(paths.instance);
+  EXPECT_EQ(file.status, InstanceFileStatus::Read) << file.message;
+  EXPECT_EQ(file.message, "");
+  return std::move(file.parsed);
 }
 
 std::vector<std::pair<int, int>> edgePairs(const std::vector<Edge>& edges) {
@@ -70,7 +36,7 @@ std::vector<std::pair<int, int>> edgePairs(const std::vector<Edge>& edges) {
 
 TEST(ReadInput, CountsWithoutEdgesGiveIsolatedVerticesAndNothingMoreIsRead) {
   const Paths paths = pathsFor("5 0\nnot part of the instance");
-  const Read read = readInstance(paths);
+  const ParsedInstance read = readInstance(paths);
   EXPECT_EQ(read.n, 5);
   EXPECT_EQ(read.m, 0);
   ASSERT_EQ(read.vertices.size(), 5u);
@@ -79,8 +45,6 @@ TEST(ReadInput, CountsWithoutEdgesGiveIsolatedVerticesAndNothingMoreIsRead) {
     EXPECT_EQ(read.vertices[i - 1].localNumber, i);
   }
   EXPECT_TRUE(read.edges.empty());
-  EXPECT_EQ(read.console, "");
-  EXPECT_FALSE(std::filesystem::exists(paths.errorFile()));
 }
 
 struct GoodCase {
@@ -97,13 +61,11 @@ class ReadInputGood : public testing::TestWithParam<GoodCase> {};
 TEST_P(ReadInputGood, StoresEdgesSmallerEndpointFirstInFileOrder) {
   const GoodCase& c = GetParam();
   const Paths paths = pathsFor(c.contents);
-  const Read read = readInstance(paths);
+  const ParsedInstance read = readInstance(paths);
   EXPECT_EQ(read.n, c.n);
   EXPECT_EQ(read.m, static_cast<int>(c.edges.size()));
   EXPECT_EQ(static_cast<int>(read.vertices.size()), c.n);
   EXPECT_EQ(edgePairs(read.edges), c.edges);
-  EXPECT_EQ(read.console, "");
-  EXPECT_FALSE(std::filesystem::exists(paths.errorFile()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,9 +117,9 @@ TEST(ReadInput, DimacsAndRudyFilesOfOneGraphGiveTheSameInstance) {
   for (const Edge& e : petersen.edges) {
     dimacs += "e " + std::to_string(e.vertex2) + " " + std::to_string(e.vertex1) + "\n";
   }
-  const Read fromDimacs = readInstance(pathsFor(dimacs));
-  const Read fromRudy =
-      readInstance({fixtures::writeRudyTempFile(petersen), fixtures::freshOutputPrefix()});
+  const ParsedInstance fromDimacs = readInstance(pathsFor(dimacs));
+  const ParsedInstance fromRudy =
+      readInstance({fixtures::writeRudyTempFile(petersen)});
   EXPECT_EQ(fromDimacs.n, fromRudy.n);
   EXPECT_EQ(fromDimacs.m, fromRudy.m);
   ASSERT_EQ(fromDimacs.vertices.size(), fromRudy.vertices.size());
@@ -171,8 +133,8 @@ TEST(ReadInput, DimacsAndRudyFilesOfOneGraphGiveTheSameInstance) {
 
 TEST(ReadInput, ReadsTheFixturesRudyFiles) {
   const Graph petersen = fixtures::petersen();
-  Paths paths{fixtures::writeRudyTempFile(petersen), fixtures::freshOutputPrefix()};
-  const Read read = readInstance(paths);
+  Paths paths{fixtures::writeRudyTempFile(petersen)};
+  const ParsedInstance read = readInstance(paths);
   EXPECT_EQ(read.n, 10);
   EXPECT_EQ(edgePairs(read.edges), edgePairs(petersen.edges));
 }
@@ -192,8 +154,8 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
         BundledInstance{"G_30_020_1.dat", 30, 103, 12},
         BundledInstance{"G_40_030_1.dat", 40, 251, 10}}) {
     SCOPED_TRACE(b.file);
-    const Read read = readInstance(
-        {std::string(TARNWICK_DATA_DIR) + "/" + b.file, fixtures::freshOutputPrefix()});
+    const ParsedInstance read = readInstance(
+        {std::string(TARNWICK_DATA_DIR) + "/" + b.file});
     ASSERT_EQ(read.n, b.n);
     ASSERT_EQ(read.m, b.m);
     EXPECT_EQ(fixtures::stabilityNumber(fixtures::makeGraph(read.n, read.edges)), b.alpha);
@@ -203,8 +165,8 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
 // Too large for the fixtures' search: check that it is the generator's graph
 // and that the documented maximum stable set is stable in it.
 TEST(ReadInput, BundledExampleIsTheGeneratedGraphWithTheDocumentedStableSet) {
-  const Read read = readInstance(
-      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat", fixtures::freshOutputPrefix()});
+  const ParsedInstance read = readInstance(
+      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat"});
   ASSERT_EQ(read.n, 100);
   EXPECT_EQ(edgePairs(read.edges), edgePairs(fixtures::randomEdges(100, 0.15, 1)));
   const std::vector<int> documented{7,  9,  15, 16, 18, 20, 24, 28, 30, 33, 36, 46,
@@ -223,21 +185,13 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadInputBad : public testing::TestWithParam<BadCase> {};
 
-// The child process sends its standard output to a file, so the parent can
-// compare the console text byte for byte after the exit.
-TEST_P(ReadInputBad, PrintsTheMessageAndExitsWithStatusOne) {
+// errorFile: whether the solver also writes the message to its error file.
+TEST_P(ReadInputBad, GivesTheMessageOfTheFirstDefect) {
   const BadCase& c = GetParam();
-  const Paths paths = pathsFor(c.contents);
-  std::ofstream(paths.errorFile()) << "stale contents of an earlier run\n";
-  if (!c.errorFile) {
-    std::filesystem::remove(paths.errorFile());
-  }
-  EXPECT_EQ(consoleOfFailedRead(paths.instance, paths.prefix), c.message + "\n");
-  if (c.errorFile) {
-    EXPECT_EQ(readFile(paths.errorFile()), c.message + "\n");
-  } else {
-    EXPECT_FALSE(std::filesystem::exists(paths.errorFile()));
-  }
+  const InstanceFile file = readInstanceFile(fixtures::writeTempFile(c.contents));
+  EXPECT_EQ(file.status, InstanceFileStatus::Defect);
+  EXPECT_EQ(file.message, c.message);
+  EXPECT_EQ(defectWritesErrorFile(file.parsed.defect.kind), c.errorFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,12 +281,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LetterThenDigitsIsNotDimacs", "c5 0\n", "Problems reading input file (n)", true}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
-TEST(ReadInputDeath, UnopenableFileIsReportedLikeAnInputError) {
-  const std::string instance = fixtures::freshTempPath("absent");
-  const std::string prefix = fixtures::freshOutputPrefix();
-  const std::string message = "Problems reading input file (cannot open " + instance + ")\n";
-  EXPECT_EQ(consoleOfFailedRead(instance, prefix), message);
-  EXPECT_EQ(readFile(prefix + "_error.txt"), message);
+// Files that cannot be read as an instance come back as an outcome, with the
+// path in the message, never as an exception.
+TEST(ReadInstanceFile, FilesThatCannotBeReadGiveAMessage) {
+  const std::string absent = fixtures::freshTempPath("absent");
+  const std::string directory = fixtures::freshTempPath("directory");
+  std::filesystem::create_directory(directory);
+  for (const std::string& path : {absent, directory}) {
+    const InstanceFile file = readInstanceFile(path);
+    EXPECT_EQ(file.status, InstanceFileStatus::CannotOpen) << path;
+    EXPECT_EQ(file.message, "Problems reading input file (cannot open " + path + ")");
+  }
+}
+
+// A FIFO that no writer opens neither blocks the open nor the read: the stop
+// is asked while the file stays silent. One that is written is read as a file.
+TEST(ReadInstanceFile, FifoIsReadWhenWrittenAndGivenUpOnAStop) {
+  const std::string fifo = fixtures::freshTempPath("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int asked = 0;
+  const InstanceFile silent = readInstanceFile(fifo, [&asked] { return ++asked > 2; });
+  EXPECT_EQ(silent.status, InstanceFileStatus::Stopped);
+  EXPECT_GT(asked, 2);
+
+  std::thread writer([&fifo] { std::ofstream(fifo) << "3 1\n1 3 1\n"; });
+  const InstanceFile written = readInstanceFile(fifo, [] { return false; });
+  writer.join();
+  ASSERT_EQ(written.status, InstanceFileStatus::Read) << written.message;
+  EXPECT_EQ(written.parsed.n, 3);
+  EXPECT_EQ(edgePairs(written.parsed.edges), (std::vector<std::pair<int, int>>{{1, 3}}));
 }
 
 struct DefectCase {
@@ -381,17 +358,6 @@ TEST(ParseInstance, TellsTheFormatAndReadsAStreamOnlyAsFarAsNeeded) {
   int next = 0;
   EXPECT_TRUE(in >> next);
   EXPECT_EQ(next, 7);
-}
-
-TEST(OutputFileError, WritesThePrefixedFileAndPrintsNothing) {
-  std::string prefix = fixtures::freshOutputPrefix();
-  char program[] = "tarnwick";
-  char instance[] = "unused";
-  char* argv[] = {program, instance, prefix.data(), nullptr};
-  testing::internal::CaptureStdout();
-  outputFile_error(argv, "some message");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(readFile(prefix + "_error.txt"), "some message\n");
 }
 
 }  // namespace

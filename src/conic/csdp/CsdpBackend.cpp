@@ -51,6 +51,11 @@ paramstruc defaultParameters(const Settings& settings) {
 
 }  // namespace
 
+double CsdpBackend::memoryEstimateBytes(double constraints, double blockOrder) {
+  constexpr double kDenseMatrices = 12.0;
+  return 8.0 * constraints * constraints + kDenseMatrices * 8.0 * blockOrder * blockOrder;
+}
+
 SolutionStatus CsdpBackend::statusOfReturnCode(int code) {
   switch (code) {
     case 0:

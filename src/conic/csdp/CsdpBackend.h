@@ -20,6 +20,10 @@ class CsdpBackend : public Backend {
   static long long totalIterations();
   // The status that a return code of CSDP's sdp() or easy_sdp() stands for.
   static SolutionStatus statusOfReturnCode(int code);
+  // Bytes a solve with `constraints` rows and one PSD block of order
+  // `blockOrder` needs at its peak: the dense Schur complement, 8 c^2, and a
+  // dozen dense matrices of the block's order (iterates, directions, factors).
+  static double memoryEstimateBytes(double constraints, double blockOrder);
 };
 
 }  // namespace conic

@@ -1,0 +1,132 @@
+#include "driver/OutputFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "driver/AtomicFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPartSuffix = ".part";
+const char* const kTemporarySolutionStem = "_solve_temp_";
+// The fixed suffixes of every file a run writes.
+const std::vector<std::string> kSuffixes = {"_solve_opt.txt",  "_solve_app.txt",
+                                            "_start_info.txt", "_solve_interrupted.txt",
+                                            "_result.json",    "_error.txt"};
+// Room for the temporary-solution files of a whole run: one an hour.
+const char* const kLongestTemporarySolution = "_solve_temp_9999.txt";
+
+std::string directoryOf(const std::string& prefix) {
+  const fs::path parent = fs::path(prefix).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string nameOf(const std::string& prefix) {
+  const std::size_t slash = prefix.rfind('/');
+  return slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+}
+
+std::size_t longestSuffix() {
+  std::size_t longest = std::strlen(kLongestTemporarySolution);
+  for (const std::string& suffix : kSuffixes) {
+    longest = std::max(longest, suffix.size());
+  }
+  return longest + std::strlen(kPartSuffix);
+}
+
+bool isTemporarySolutionName(const std::string& name, const std::string& stem) {
+  if (name.compare(0, stem.size(), stem) != 0) {
+    return false;
+  }
+  std::string rest = name.substr(stem.size());
+  const std::string part = kPartSuffix;
+  if (rest.size() > part.size() && rest.compare(rest.size() - part.size(), part.size(), part) == 0) {
+    rest.resize(rest.size() - part.size());
+  }
+  const std::string txt = ".txt";
+  if (rest.size() <= txt.size() || rest.compare(rest.size() - txt.size(), txt.size(), txt) != 0) {
+    return false;
+  }
+  rest.resize(rest.size() - txt.size());
+  return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string removed(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    return "";
+  }
+  return "tarnwick: cannot remove " + path + " of an earlier run: " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string outputPrefixProblem(const std::string& prefix) {
+  const std::string directory = directoryOf(prefix);
+  const std::string start = "tarnwick: cannot write the result files under " + prefix + ": ";
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) {
+    return start + "directory " + directory + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return start + directory + " is not a directory";
+  }
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+    return start + "directory " + directory + " is not writable: " + std::strerror(errno);
+  }
+  const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  const std::size_t nameLimit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
+  const std::size_t longestName = nameOf(prefix).size() + longestSuffix();
+  if (longestName > nameLimit) {
+    return start + "its file names would be up to " + std::to_string(longestName) +
+           " bytes long, and " + directory + " allows " + std::to_string(nameLimit);
+  }
+  const std::size_t longestPath = prefix.size() + longestSuffix();
+  if (longestPath >= PATH_MAX) {
+    return start + "its paths would be up to " + std::to_string(longestPath) +
+           " bytes long, and the system allows " + std::to_string(PATH_MAX - 1);
+  }
+  return "";
+}
+
+std::string removeEarlierOutput(const std::string& prefix) {
+  for (const std::string& suffix : kSuffixes) {
+    for (const std::string& path : {prefix + suffix, prefix + suffix + kPartSuffix}) {
+      if (std::string problem = removed(path); !problem.empty()) {
+        return problem;
+      }
+    }
+  }
+  const std::string stem = nameOf(prefix) + kTemporarySolutionStem;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directoryOf(prefix), error)) {
+    const std::string name = entry.path().filename().string();
+    if (isTemporarySolutionName(name, stem)) {
+      if (std::string problem = removed(entry.path().string()); !problem.empty()) {
+        return problem;
+      }
+    }
+  }
+  return "";
+}
+
+bool writeOutputFile(const std::string& path, const std::string& contents) {
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    const std::string problem = writeFileAtomically(path, contents);
+    if (problem.empty()) {
+      return true;
+    }
+    std::cerr << "tarnwick: " << problem
+              << (attempt == 1 ? "; trying once more" : "; the file is not written") << std::endl;
+  }
+  return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// The files a run writes beside its output prefix: checked before the run,
+// cleared of an earlier run's results, and every write checked.
+
+// Exit status of a run whose result is complete on standard output but one
+// of whose files could not be written.
+constexpr int kExitOutputFileNotWritten = 3;
+
+// Why no run can write its files under `prefix`: a directory that does not
+// exist, is no directory or is not writable, or file names (the temporary
+// ".part" names included) longer than the file system allows. Empty when
+// nothing is in the way.
+std::string outputPrefixProblem(const std::string& prefix);
+
+// Removes every file an earlier run may have left under `prefix` (reports,
+// result, error file, temporary-solution files, temporary ".part" names), so
+// that none of them can be taken for this run's. Returns why one could not be
+// removed; empty when all are gone.
+std::string removeEarlierOutput(const std::string& prefix);
+
+// Writes `contents` to `path` atomically. A failure is reported on standard
+// error and the write tried once more; returns false when that fails too.
+bool writeOutputFile(const std::string& path, const std::string& contents);
