@@ -50,7 +50,8 @@ bool isTemporarySolutionName(const std::string& name, const std::string& stem) {
   }
   std::string rest = name.substr(stem.size());
   const std::string part = kPartSuffix;
-  if (rest.size() > part.size() && rest.compare(rest.size() - part.size(), part.size(), part) == 0) {
+  if (rest.size() > part.size() &&
+      rest.compare(rest.size() - part.size(), part.size(), part) == 0) {
     rest.resize(rest.size() - part.size());
   }
   const std::string txt = ".txt";

@@ -53,8 +53,8 @@ ProcessCensus takeProcessCensus() {
       MPI_Reduce(&share, &smallest, 1, MPI_DOUBLE, MPI_MIN, kMaster, MPI_COMM_WORLD));
   const long identity[2] = {static_cast<long>(getpid()), nodeLeader};
   std::vector<long> identities(rank == kMaster ? 2 * size : 0);
-  TARNWICK_MPI_CHECK(MPI_Gather(identity, 2, MPI_LONG, identities.data(), 2, MPI_LONG, kMaster,
-                                MPI_COMM_WORLD));
+  TARNWICK_MPI_CHECK(
+      MPI_Gather(identity, 2, MPI_LONG, identities.data(), 2, MPI_LONG, kMaster, MPI_COMM_WORLD));
   ProcessCensus census;
   if (rank != kMaster) {
     return census;

@@ -4,11 +4,11 @@
 
 #include <csignal>
 
+#include "bnb/StopRequest.h"
+
 namespace {
 
-volatile std::sig_atomic_t receivedSignal = 0;
-
-void recordSignal(int signal) { receivedSignal = signal; }
+void recordSignal(int signal) { requestStop(signal); }
 
 void handle(int signal) {
   struct sigaction action {};
@@ -27,7 +27,5 @@ void installStopSignalHandlers() {
   // process, so that the failure is reported like any other.
   std::signal(SIGXFSZ, SIG_IGN);
 }
-
-int stopSignal() { return receivedSignal; }
 
 int exitStatusAfterSignal(int signal) { return 128 + signal; }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "bnb/StopRequest.h"
+
 // A clean stop on SIGTERM (what batch systems send before they end a job) and
-// SIGINT (Ctrl-C). The handlers only record the signal; the master notices it
-// in its wait loop, writes what it has and ends the run. Workers keep going
+// SIGINT (Ctrl-C). The handlers only record the signal (stopSignal() tells
+// which); the master notices it in its wait loop, in the instance reader and
+// after the first rounding, writes what it has and ends the run. Workers keep going
 // until the master stops them, so nothing a worker holds is lost on the way.
 
 // Installs the handlers for SIGTERM and SIGINT; system calls they interrupt
 // are restarted. SIGXFSZ is ignored, so that a write beyond the file-size
 // limit fails instead of ending the process.
 void installStopSignalHandlers();
-
-// The signal that asked for a stop, or 0 while none has.
-int stopSignal();
 
 // Exit status of a run ended by `signal`, as shells report a process killed by
 // it: 128 + the signal number (143 for SIGTERM, 130 for SIGINT).

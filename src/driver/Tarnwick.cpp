@@ -91,8 +91,10 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const double wallStart = wallClockSeconds();
   const double startTime = setup.clock();
   const double timeOrigin = setup.clock();
-  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
+  // Before MPI_Init, which takes a while on a loaded machine: a stop asked
+  // for meanwhile is seen as soon as the master looks.
   installStopSignalHandlers();
+  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
   TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
   std::atexit(abortJobUnlessFinalized);
   int processCount = 0;
@@ -121,9 +123,9 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   g_lowerBound = 0;
   MasterEnd end;
   if (rank == kMaster) {
-    end = MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart},
-                          census)
-              .run();
+    end =
+        MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart}, census)
+            .run();
   } else {
     end.exitStatus = WorkerLoop(rank).run();
   }

@@ -262,7 +262,7 @@ class DimacsReader {
 };
 
 // How long a wait for input lasts before the stop is asked again.
-constexpr int kPollMilliseconds = 200;
+constexpr int kPollMilliseconds = 100;
 
 // The file's bytes through read(2), so that every failure is seen: a read
 // error ends the input and is kept (the standard file buffer throws on one).
@@ -358,8 +358,7 @@ bool defectWritesErrorFile(InstanceDefectKind kind) {
   return kind != Kind::Vertex1Range && kind != Kind::Vertex2Range;
 }
 
-InstanceFile readInstanceFile(const std::string& path,
-                              const std::function<bool()>& stopRequested) {
+InstanceFile readInstanceFile(const std::string& path, const std::function<bool()>& stopRequested) {
   FileInput input(stopRequested);
   if (!input.open(path)) {
     return fileProblem(InstanceFileStatus::CannotOpen, "cannot open " + path);
@@ -369,7 +368,8 @@ InstanceFile readInstanceFile(const std::string& path,
   file.parsed = parseInstance(in);
   if (input.stopped()) return fileProblem(InstanceFileStatus::Stopped, "stopped");
   if (!input.readError().empty()) {
-    return fileProblem(InstanceFileStatus::CannotRead, "cannot read " + path + ": " + input.readError());
+    return fileProblem(InstanceFileStatus::CannotRead,
+                       "cannot read " + path + ": " + input.readError());
   }
   if (!file.parsed.ok()) {
     file.status = InstanceFileStatus::Defect;

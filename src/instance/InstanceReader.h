@@ -87,7 +87,7 @@ struct InstanceFile {
 
 // Opens and parses the instance file at `path`; never throws on a bad file.
 // Neither the open nor a read blocks for long: `stopRequested` (none: never)
-// is asked before every block read and at least every 200 ms while the file
+// is asked before every block read and at least every 100 ms while the file
 // gives no input (a FIFO that no one writes to); once it says yes the file is
 // given up with status Stopped.
 InstanceFile readInstanceFile(const std::string& path,

@@ -7,9 +7,10 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
-#include "conic/csdp/CsdpBackend.h"
+#include "bnb/StopRequest.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
+#include "conic/csdp/CsdpBackend.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
 #include "sdp/ThetaModel.h"
@@ -142,7 +143,9 @@ int BoundComputationTheta::getLowerBound(Graph* graph, int& lowerBound, int* x) 
   getStableSetBasedOnVector(graph, set);
   if (firstLowerBoundCall) {
     std::vector<int> trial;
-    for (int t = 0; t < params.roundingTrials; ++t) {
+    // A stop asked for skips the remaining trials: the master looks at it
+    // as soon as the first stable set is there.
+    for (int t = 0; t < params.roundingTrials && stopSignal() == 0; ++t) {
       setRandomVector(n);
       trial.clear();
       getStableSetBasedOnVector(graph, trial);

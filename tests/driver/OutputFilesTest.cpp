@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EarlierOutput, EveryFileOfAnEarlierRunIsRemovedAndNothingElse) {
   const std::string prefix = fixtures::freshOutputPrefix();
-  const std::vector<std::string> earlier = {
-      "_solve_opt.txt",      "_solve_app.txt",     "_start_info.txt",
-      "_solve_interrupted.txt", "_result.json",    "_error.txt",
-      "_result.json.part",   "_solve_temp_1.txt",  "_solve_temp_12.txt",
-      "_solve_temp_3.txt.part"};
+  const std::vector<std::string> earlier = {"_solve_opt.txt",     "_solve_app.txt",
+                                            "_start_info.txt",    "_solve_interrupted.txt",
+                                            "_result.json",       "_error.txt",
+                                            "_result.json.part",  "_solve_temp_1.txt",
+                                            "_solve_temp_12.txt", "_solve_temp_3.txt.part"};
   const std::vector<std::string> others = {"_solve_temp_x.txt", "_notes.txt", "2_result.json"};
   for (const std::string& suffix : earlier) std::ofstream(prefix + suffix) << "old";
   for (const std::string& suffix : others) std::ofstream(prefix + suffix) << "keep";

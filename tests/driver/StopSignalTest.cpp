@@ -145,7 +145,7 @@ TEST(StopSignal, WhileWorkersHoldEveryOpenNodeTheBoundCoversAlphaAndTheMasterSle
   waitUntilSearching(job, 0.0);
   pid_t master = 0;
   for (pid_t rank : job.otherProcesses()) {
-    if (runner::isRankZero(rank)) master = rank;
+    if (runner::isRank(rank, 0)) master = rank;
   }
   ASSERT_NE(master, 0);
   const double waitFrom = job.secondsSoFar();

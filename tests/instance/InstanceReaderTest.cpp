@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -118,8 +117,7 @@ TEST(ReadInput, DimacsAndRudyFilesOfOneGraphGiveTheSameInstance) {
     dimacs += "e " + std::to_string(e.vertex2) + " " + std::to_string(e.vertex1) + "\n";
   }
   const ParsedInstance fromDimacs = readInstance(pathsFor(dimacs));
-  const ParsedInstance fromRudy =
-      readInstance({fixtures::writeRudyTempFile(petersen)});
+  const ParsedInstance fromRudy = readInstance({fixtures::writeRudyTempFile(petersen)});
   EXPECT_EQ(fromDimacs.n, fromRudy.n);
   EXPECT_EQ(fromDimacs.m, fromRudy.m);
   ASSERT_EQ(fromDimacs.vertices.size(), fromRudy.vertices.size());
@@ -154,8 +152,7 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
         BundledInstance{"G_30_020_1.dat", 30, 103, 12},
         BundledInstance{"G_40_030_1.dat", 40, 251, 10}}) {
     SCOPED_TRACE(b.file);
-    const ParsedInstance read = readInstance(
-        {std::string(TARNWICK_DATA_DIR) + "/" + b.file});
+    const ParsedInstance read = readInstance({std::string(TARNWICK_DATA_DIR) + "/" + b.file});
     ASSERT_EQ(read.n, b.n);
     ASSERT_EQ(read.m, b.m);
     EXPECT_EQ(fixtures::stabilityNumber(fixtures::makeGraph(read.n, read.edges)), b.alpha);
@@ -165,8 +162,7 @@ TEST(ReadInput, BundledSmallInstancesHaveTheirDocumentedStabilityNumbers) {
 // Too large for the fixtures' search: check that it is the generator's graph
 // and that the documented maximum stable set is stable in it.
 TEST(ReadInput, BundledExampleIsTheGeneratedGraphWithTheDocumentedStableSet) {
-  const ParsedInstance read = readInstance(
-      {std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat"});
+  const ParsedInstance read = readInstance({std::string(TARNWICK_DATA_DIR) + "/G_100_015_1.dat"});
   ASSERT_EQ(read.n, 100);
   EXPECT_EQ(edgePairs(read.edges), edgePairs(fixtures::randomEdges(100, 0.15, 1)));
   const std::vector<int> documented{7,  9,  15, 16, 18, 20, 24, 28, 30, 33, 36, 46,

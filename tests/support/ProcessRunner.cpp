@@ -194,9 +194,10 @@ Result run(const std::vector<std::string>& command, double timeoutSeconds,
   return Job(command, workingDirectory).finish(timeoutSeconds);
 }
 
-bool isRankZero(pid_t pid) {
+bool isRank(pid_t pid, int rank) {
   const std::string environment = readFile("/proc/" + std::to_string(pid) + "/environ");
-  return environment.find(std::string("OMPI_COMM_WORLD_RANK=0") + '\0') != std::string::npos;
+  return environment.find("OMPI_COMM_WORLD_RANK=" + std::to_string(rank) + '\0') !=
+         std::string::npos;
 }
 
 double processorSeconds(pid_t pid) {

@@ -60,9 +60,9 @@ Result run(const std::vector<std::string>& command, double timeoutSeconds,
 // are fewer cores than processes.
 std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& program);
 
-// Whether `pid` is rank 0 of an MPI job (Open MPI tells each rank its number
-// in the environment).
-bool isRankZero(pid_t pid);
+// Whether `pid` is rank `rank` of an MPI job (Open MPI tells each rank its
+// number in the environment).
+bool isRank(pid_t pid, int rank);
 
 // Processor seconds (user and system) that the running process `pid` has
 // used so far; -1 when there is no such process.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -10,22 +11,25 @@
 namespace jobwatch {
 namespace {
 
-// Sends `signal` when its moment has come; returns whether it has been sent.
-bool sendWhenDue(const Signal& signal, const runner::Job& job, const std::vector<pid_t>& live) {
-  if (job.errSoFar().find(signal.once) == std::string::npos) {
-    return false;
+// Sends `signal` when its moment has come; returns the process it went to,
+// or 0 while it has not been sent.
+pid_t sendWhenDue(const Signal& signal, const runner::Job& job, const std::vector<pid_t>& live) {
+  if (job.secondsSoFar() < signal.afterSeconds ||
+      job.errSoFar().find(signal.once) == std::string::npos) {
+    return 0;
   }
   if (signal.target == Target::Launcher) {
     kill(job.pid(), signal.number);
-    return true;
+    return job.pid();
   }
+  const int rank = signal.target == Target::RankZero ? 0 : 1;
   for (pid_t pid : live) {
-    if (pid != job.pid() && runner::isRankZero(pid)) {
+    if (pid != job.pid() && runner::isRank(pid, rank)) {
       kill(pid, signal.number);
-      return true;
+      return pid;
     }
   }
-  return false;
+  return 0;
 }
 
 // The processes of the job that have not ended yet.
@@ -45,7 +49,9 @@ Outcome watch(const std::vector<std::string>& command, double timeoutSeconds, co
   runner::Job job(command, workingDirectory);
   std::map<pid_t, bool> seen;  // pid -> still alive at the last look
   std::optional<double> firstEnd;
-  bool signalled = signal.number == 0;
+  std::optional<double> signalSent;
+  pid_t signalled = 0;
+  double signalledEnded = 0.0;
   bool timedOut = false;
   seen[job.pid()] = true;
   while (true) {
@@ -61,11 +67,17 @@ Outcome watch(const std::vector<std::string>& command, double timeoutSeconds, co
         firstEnd = job.secondsSoFar();
       }
     }
+    if (std::find(live.begin(), live.end(), signalled) != live.end()) {
+      signalledEnded = job.secondsSoFar();
+    }
     if (live.empty()) {
       break;
     }
-    if (!signalled) {
+    if (signal.number != 0 && signalled == 0) {
       signalled = sendWhenDue(signal, job, live);
+      if (signalled != 0) {
+        signalSent = signalledEnded = job.secondsSoFar();
+      }
     }
     if (job.secondsSoFar() > timeoutSeconds) {
       timedOut = true;
@@ -81,6 +93,9 @@ Outcome watch(const std::vector<std::string>& command, double timeoutSeconds, co
   outcome.timedOut = outcome.timedOut || timedOut;
   outcome.lingerSeconds = firstEnd ? lastEnd - *firstEnd : 0.0;
   outcome.processesSeen = static_cast<int>(seen.size());
+  if (signalSent) {
+    outcome.signalledEndedAfterSeconds = signalledEnded - *signalSent;
+  }
   return outcome;
 }
 

@@ -2,13 +2,17 @@
 // one for that way out, the run says which way it was (a message or a
 // result file), and no process of the job is left running 10 seconds after
 // the first one ended.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JobWatch.h"
@@ -60,17 +64,39 @@ Job solverOn(const std::string& contents, int processes,
 }
 
 // A search on the trivial bounds that lasts far longer than any test.
-Job endlessSearch(int processes) {
-  return solverOn(fixtures::rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {},
-                  TARNWICK_SCRIPTED_PROGRAM);
+Job endlessSearch(int processes, const char* program = TARNWICK_SCRIPTED_PROGRAM) {
+  return solverOn(fixtures::rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {}, program);
 }
 
+// The solver on a FIFO as its instance. With `partialContents`, a writer
+// opens the FIFO, writes them and then stays silent with the FIFO open for
+// as long as the test runs; without, nobody ever opens it for writing.
+Job solverOnFifo(int processes, const std::string& partialContents = "") {
+  const std::string fifo = fixtures::freshTempPath("fifo");
+  if (mkfifo(fifo.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo " << fifo;
+  }
+  if (!partialContents.empty()) {
+    std::thread([fifo, partialContents] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd >= 0 && write(fd, partialContents.data(), partialContents.size()) < 0) {
+        close(fd);
+      }
+    }).detach();
+  }
+  return solver(processes, {fifo, fixtures::freshOutputPrefix()});
+}
+
+const char* const kDirectory = "a directory";
+
 // The pilot in a fresh folder holding `contents` as its instance (no file
-// when `contents` is empty).
+// when `contents` is empty, a directory in its place for kDirectory).
 Job pilotOn(const std::string& contents, int processes) {
   const fs::path folder = fixtures::freshTempPath("pilot");
   fs::create_directories(folder);
-  if (!contents.empty()) {
+  if (contents == kDirectory) {
+    fs::create_directory(folder / "G_100_015_1.dat");
+  } else if (!contents.empty()) {
     std::ofstream(folder / "G_100_015_1.dat") << contents;
   }
   return {mpiexec(processes, {TARNWICK_PILOT}), "", folder.string()};
@@ -84,9 +110,18 @@ struct WayOut {
   std::string saying;  // on standard output or standard error, or empty
   std::string file;    // the suffix of a file the run leaves beside its prefix, or empty
   jobwatch::Signal signal;
+  std::string fileHolds;  // text the file holds; empty: not looked at
+  // The longest the process that gets the signal may take to end; 0: any.
+  double endsWithinSeconds = 0.0;
 };
 
 const std::vector<int> kCounts = {2, 3, 8};
+const std::vector<int> kFewCounts = {2, 3};
+// Long enough for MPI to start on a loaded machine, so that the signal finds
+// the master reading its instance.
+constexpr double kStartUpSeconds = 1.5;
+constexpr double kStopSeconds = 2.0;
+const char* const kFailedJson = "\"status\": \"FAILED\"";
 
 // The progress table's header: the master has entered its search.
 const char* const kSearching = "incumbent";
@@ -102,21 +137,27 @@ std::vector<WayOut> waysOut() {
        0,
        "SOLUTION: ",
        "_solve_opt.txt",
-       {}},
+       {},
+       "",
+       0.0},
       {"MessageError",
        [](int p) { return solverOn("4 2\n1 2 1\n", p); },
        kCounts,
        1,
        reading + "(edges)",
        "_error.txt",
-       {}},
+       {},
+       "",
+       0.0},
       {"RangeError",
        [](int p) { return solverOn("6 2\n1 2 1\n5 9 1\n", p); },
        kCounts,
        1,
        reading + "(edge 2: vertex2 has to be between 1 and 6)",
        "",
-       {}},
+       {},
+       "",
+       0.0},
       {"MissingFile",
        [](int p) {
          return solver(p, {fixtures::freshTempPath("absent"), fixtures::freshOutputPrefix()});
@@ -125,21 +166,27 @@ std::vector<WayOut> waysOut() {
        1,
        reading + "(cannot open ",
        "_error.txt",
-       {}},
+       {},
+       "",
+       0.0},
       {"Usage",
        [](int p) { return solver(p, {"only-one"}); },
        kCounts,
        1,
        "usage: tarnwick <instance file> <output prefix>",
        "",
-       {}},
+       {},
+       "",
+       0.0},
       {"OneProcess",
        [=](int p) { return solverOn(optimal, p); },
        {1},
        1,
        "tarnwick needs at least two processes",
        "",
-       {}},
+       {},
+       "",
+       0.0},
       {"TimeLimit",
        [=](int p) {
          // The clock passes the limit at the second branched reply.
@@ -150,56 +197,141 @@ std::vector<WayOut> waysOut() {
        0,
        "Time limit 43200 exceeded.",
        "_solve_app.txt",
-       {}},
+       {},
+       "",
+       0.0},
       {"SigtermToRankZero",
-       endlessSearch,
+       [](int p) { return endlessSearch(p); },
        kCounts,
        128 + SIGTERM,
        "",
        "_solve_interrupted.txt",
-       {SIGTERM, jobwatch::Target::RankZero, kSearching}},
+       {SIGTERM, jobwatch::Target::RankZero, kSearching},
+       "",
+       0.0},
       {"SigintToRankZero",
-       endlessSearch,
+       [](int p) { return endlessSearch(p); },
        kCounts,
        128 + SIGINT,
        "",
        "_solve_interrupted.txt",
-       {SIGINT, jobwatch::Target::RankZero, kSearching}},
+       {SIGINT, jobwatch::Target::RankZero, kSearching},
+       "",
+       0.0},
       {"SigtermToLauncher",
-       endlessSearch,
+       [](int p) { return endlessSearch(p); },
        kCounts,
        kAnyFailure,
        "",
        "_solve_interrupted.txt",
-       {SIGTERM, jobwatch::Target::Launcher, kSearching}},
+       {SIGTERM, jobwatch::Target::Launcher, kSearching},
+       "",
+       0.0},
+      {"DirectoryAsInstance",
+       [](int p) {
+         const std::string directory = fixtures::freshTempPath("directory");
+         fs::create_directory(directory);
+         return solver(p, {directory, fixtures::freshOutputPrefix()});
+       },
+       kFewCounts,
+       1,
+       reading + "(cannot open ",
+       "_error.txt",
+       {},
+       "",
+       0.0},
+      {"PrefixUnderARegularFile",
+       [=](int p) {
+         return solver(p, {fixtures::writeTempFile(optimal), fixtures::writeTempFile("") + "/run"});
+       },
+       kFewCounts,
+       1,
+       "tarnwick: cannot write the result files under ",
+       "",
+       {},
+       "",
+       0.0},
+      {"StopWhileOpeningAFifoNobodyWrites",
+       [](int p) { return solverOnFifo(p); },
+       kFewCounts,
+       128 + SIGTERM,
+       "",
+       "",
+       {SIGTERM, jobwatch::Target::RankZero, "", kStartUpSeconds},
+       "",
+       kStopSeconds},
+      {"StopWhileReadingASilentFifo",
+       [](int p) { return solverOnFifo(p, "40 3\n1 2 1\n"); },
+       kFewCounts,
+       128 + SIGINT,
+       "",
+       "",
+       {SIGINT, jobwatch::Target::RankZero, "", kStartUpSeconds},
+       "",
+       kStopSeconds},
+      {"WorkerKilled",
+       [](int p) { return endlessSearch(p); },
+       {3},
+       kAnyFailure,
+       "has died; the run ends FAILED",
+       "_result.json",
+       {SIGKILL, jobwatch::Target::RankOne, kSearching},
+       kFailedJson,
+       0.0},
+      {"WorkerOutOfMemory",
+       [](int p) { return endlessSearch(p, TARNWICK_THROWING_PROGRAM); },
+       kFewCounts,
+       1,
+       "failed: out of memory (std::bad_alloc); the run ends FAILED",
+       "_result.json",
+       {},
+       kFailedJson,
+       0.0},
       {"PilotOptimal",
        [=](int p) { return pilotOn(petersen, p); },
        kCounts,
        0,
        "\nvalue: 4\n",
        "",
-       {}},
+       {},
+       "",
+       0.0},
       {"PilotMissingFile",
        [](int p) { return pilotOn("", p); },
        kCounts,
        1,
        "G_100_015_1.dat cannot be opened",
        "",
-       {}},
+       {},
+       "",
+       0.0},
       {"PilotMalformedFile",
        [](int p) { return pilotOn("4 2\n1 2 1\n", p); },
        kCounts,
        1,
        "G_100_015_1.dat is malformed",
        "",
-       {}},
+       {},
+       "",
+       0.0},
+      {"PilotDirectoryAsInstance",
+       [](int p) { return pilotOn(kDirectory, p); },
+       kFewCounts,
+       1,
+       "G_100_015_1.dat cannot be opened",
+       "",
+       {},
+       "",
+       0.0},
       {"PilotOneProcess",
        [=](int p) { return pilotOn(petersen, p); },
        {1},
        1,
        "at least two processes",
        "",
-       {}},
+       {},
+       "",
+       0.0},
   };
 }
 
@@ -240,6 +372,14 @@ TEST_P(WaysOut, EndWithTheirStatusAndLeaveNoProcessBehind) {
   EXPECT_NE(said.find(way.saying), std::string::npos) << said;
   if (!way.file.empty()) {
     EXPECT_TRUE(fs::exists(job.prefix + way.file)) << said;
+  }
+  if (!way.fileHolds.empty()) {
+    const std::string contents = fixtures::readFile(job.prefix + way.file);
+    EXPECT_NE(contents.find(way.fileHolds), std::string::npos) << contents;
+  }
+  if (way.endsWithinSeconds > 0.0) {
+    EXPECT_GE(outcome.signalledEndedAfterSeconds, 0.0) << said;
+    EXPECT_LE(outcome.signalledEndedAfterSeconds, way.endsWithinSeconds) << said;
   }
   // The launcher and one process per rank.
   EXPECT_GE(outcome.processesSeen, GetParam().processes + 1);

@@ -1,0 +1,37 @@
+// The solver on the trivial bounds, with every worker's third upper bound
+// throwing std::bad_alloc, as a bound that runs out of memory does; a test
+// program only.
+#include <new>
+
+#include "bnb/BoundComputationTrivial.h"
+#include "bnb/ProcessState.h"
+#include "driver/RunClock.h"
+#include "driver/Tarnwick.h"
+
+namespace {
+
+constexpr int kThrowingCall = 3;
+
+class ThrowingOnThirdBound : public BoundComputationTrivial {
+ public:
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override {
+    if (++calls_ == kThrowingCall) {
+      throw std::bad_alloc();
+    }
+    return BoundComputationTrivial::getUpperBound(graph, bound, branchVar, constantTerm);
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+void createThrowingBounds() {
+  g_lbndComp = new BoundComputationTrivial();
+  g_ubndComp = new ThrowingOnThirdBound();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runTarnwick(argc, argv, {createThrowingBounds, wallClockSeconds});
+}
