@@ -4,17 +4,9 @@
 #include <string>
 
 #include "driver/ProgressTable.h"
+#include "support/Fixtures.h"
 
 namespace {
-
-int occurrences(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos;
-       at = text.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 ProgressFigures at(double seconds) {
   ProgressFigures figures;
@@ -41,11 +33,11 @@ TEST(ProgressTable, HeaderBeforeLinesOneTwentyOneAndFortyOne) {
   for (int i = 0; i < 40; ++i) {
     table.line(at(5.0 * i), i == 3);
   }
-  EXPECT_EQ(occurrences(out.str(), "best bound"), 2);
+  EXPECT_EQ(fixtures::occurrences(out.str(), "best bound"), 2);
   table.line(at(200.0), false);
   const std::string text = out.str();
-  EXPECT_EQ(occurrences(text, "best bound"), 3);
-  EXPECT_EQ(occurrences(text, "\n*"), 1);
+  EXPECT_EQ(fixtures::occurrences(text, "best bound"), 3);
+  EXPECT_EQ(fixtures::occurrences(text, "\n*"), 1);
   // value 10 against bound 11: the reports' relative gap, 2/21.
   EXPECT_NE(text.find("10       11.000    9.52%\n"), std::string::npos) << text;
 }

@@ -28,15 +28,6 @@ struct Arguments {
   std::vector<char*> pointers;
 };
 
-int countOf(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos;
-       at = text.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // A graph with n = 4 whose optimum is {2, 4}.
 const std::vector<int> kX = {0, 1, 0, 1};
 
@@ -142,8 +133,8 @@ TEST(Reports, UnwritableFilesAreReportedAndTriedOnceMore) {
   EXPECT_FALSE(outputFile_error(args.argv(), "message"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(countOf(err, "; trying once more\n"), 5) << err;
-  EXPECT_EQ(countOf(err, "; the file is not written\n"), 5) << err;
+  EXPECT_EQ(fixtures::occurrences(err, "; trying once more\n"), 5) << err;
+  EXPECT_EQ(fixtures::occurrences(err, "; the file is not written\n"), 5) << err;
   EXPECT_NE(err.find("cannot create " + args.prefix + "_solve_opt.txt.part: No such file"),
             std::string::npos)
       << err;

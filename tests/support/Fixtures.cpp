@@ -254,4 +254,13 @@ std::string readFile(const std::string& path) {
   return contents.str();
 }
 
+int occurrences(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace fixtures

@@ -70,5 +70,7 @@ std::string freshTempPath(const std::string& stem);
 std::string freshOutputPrefix();
 // The whole file at `path`; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// Number of times `needle` occurs in `text`, not overlapping.
+int occurrences(const std::string& text, const std::string& needle);
 
 }  // namespace fixtures

@@ -224,13 +224,4 @@ std::vector<std::string> mpiexec(int processes, const std::vector<std::string>& 
   return command;
 }
 
-int occurrences(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos;
-       at = text.find(needle, at + needle.size())) {
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace runner

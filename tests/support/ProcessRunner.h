@@ -68,9 +68,7 @@ bool isRank(pid_t pid, int rank);
 // used so far; -1 when there is no such process.
 double processorSeconds(pid_t pid);
 
+using fixtures::occurrences;
 using fixtures::readFile;
-
-// Number of times `needle` occurs in `text`.
-int occurrences(const std::string& text, const std::string& needle);
 
 }  // namespace runner
