@@ -93,6 +93,22 @@ bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message) {
   return false;
 }
 
+double sdpMemoryEstimateBytes(double blockOrder, double rows, bool decidesThreshold) {
+  SdpEngine engine = SdpEngine::Csdp;
+  std::string message;
+  if (!sdpEngineFromEnvironment(engine, message)) engine = SdpEngine::Csdp;
+  if (engine == SdpEngine::Auto) {
+    StandardForm form;
+    form.psdOrders = {static_cast<int>(blockOrder)};
+    form.numRows = static_cast<int>(std::min(rows, 2147483647.0));
+    Settings settings;
+    if (decidesThreshold) settings.decisionThreshold = 0.0;
+    engine = firstOrderIsCheaper(form, settings) ? SdpEngine::FirstOrder : SdpEngine::Csdp;
+  }
+  return engine == SdpEngine::FirstOrder ? FirstOrderBackend::memoryEstimateBytes(rows, blockOrder)
+                                         : CsdpBackend::memoryEstimateBytes(rows, blockOrder);
+}
+
 Solution solveWithRegularBackends(const StandardForm& form, const Settings& settings,
                                   std::string& backendName) {
   SdpEngine engine = SdpEngine::Csdp;

@@ -25,6 +25,13 @@ bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message);
 // and whether the solve only decides a threshold).
 bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings);
 
+// Bytes the SDP engine that would solve a model with one PSD block of order
+// `blockOrder` and `rows` rows needs at its peak, by that engine's own
+// estimate: the engine TARNWICK_SDP_ENGINE asks for, and for "auto" the one
+// firstOrderIsCheaper picks (for a solve that decides a threshold when
+// `decidesThreshold`). An unknown engine name counts as CSDP.
+double sdpMemoryEstimateBytes(double blockOrder, double rows, bool decidesThreshold);
+
 // Solves `form` with the first backend that accepts it, in a fixed order of
 // preference (the SDP engine as the model or TARNWICK_SDP_ENGINE asks)
 // behind the one a test program put in front, if any;

@@ -8,9 +8,9 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/StopRequest.h"
+#include "conic/BackendSelection.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
-#include "conic/csdp/CsdpBackend.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
 #include "sdp/ThetaModel.h"
@@ -71,7 +71,8 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
 }
 
 double BoundComputationTheta::memoryEstimateBytes(long long n, long long m) const {
-  return conic::CsdpBackend::memoryEstimateBytes(1.0 + n + m, n + 1.0);
+  // The worker bounds every node against the incumbent: a decision.
+  return conic::sdpMemoryEstimateBytes(n + 1.0, 1.0 + n + m, true);
 }
 
 void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n) {

@@ -25,7 +25,8 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   using UpperBoundComputation::getUpperBound;
   int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
                     double pruneBelow) override;
-  // CSDP's estimate for the theta model: 1 + n + m rows, a block of n + 1.
+  // The estimate of the engine that solves the theta model (1 + n + m rows, a
+  // block of order n + 1).
   double memoryEstimateBytes(long long n, long long m) const override;
   ~BoundComputationTheta() override;
   // Rounds the stored vector (or random ones) to a maximal stable set; 0.

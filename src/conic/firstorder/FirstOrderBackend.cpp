@@ -264,6 +264,12 @@ class DualAlternatingDirections {
 
 }  // namespace
 
+double FirstOrderBackend::memoryEstimateBytes(double rows, double blockOrder) {
+  constexpr double kDenseMatrices = 12.0;
+  constexpr double kRowVectors = 8.0;
+  return 8.0 * (kDenseMatrices * blockOrder * blockOrder + kRowVectors * rows);
+}
+
 long long FirstOrderBackend::totalIterations() { return iterationsInProcess; }
 
 bool FirstOrderBackend::accepts(const StandardForm& form) const {

@@ -14,11 +14,14 @@ constexpr int kThrowingCall = 3;
 
 class ThrowingOnThirdBound : public BoundComputationTrivial {
  public:
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm) override {
+  using BoundComputationTrivial::getUpperBound;
+  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
+                    double pruneBelow) override {
     if (++calls_ == kThrowingCall) {
       throw std::bad_alloc();
     }
-    return BoundComputationTrivial::getUpperBound(graph, bound, branchVar, constantTerm);
+    return BoundComputationTrivial::getUpperBound(graph, bound, branchVar, constantTerm,
+                                                  pruneBelow);
   }
 
  private:
