@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
   }
   std::cout << "instance,n,m,seconds_limit,size,seconds\n";
   for (int i = 2; i < argc; ++i) {
-    std::string prefix = "local-search-bench";
-    char* readerArgs[] = {argv[0], argv[i], prefix.data()};
-    int n = 0;
-    int m = 0;
-    std::vector<Vertex> vertices;
-    std::vector<Edge> edges;
-    read_input(readerArgs, n, m, vertices, edges);
-    Graph graph(vertices, edges);
+    InstanceFile file = readInstanceFile(argv[i]);
+    if (file.status != InstanceFileStatus::Read) {
+      std::cerr << file.message << "\n";
+      return 1;
+    }
+    const int n = file.parsed.n;
+    const int m = file.parsed.m;
+    Graph graph(file.parsed.vertices, file.parsed.edges);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<int> set = StableSetLocalSearch(graph).search(
         {}, {1LL << 62, 0, seconds}, LocalSearchLowerBound::kRandomSeed);
