@@ -8,10 +8,7 @@ set -euo pipefail
 # shellcheck source=bench/suite-lib.sh
 source "$(dirname "$0")/suite-lib.sh"
 
-usage() {
-  sed -n '4,5p' "$0" | sed 's/^# *//' >&2
-  exit 1
-}
+usage() { bench_usage 4 5; }
 
 markdown() {
   python3 - "$1" <<'PY'

@@ -9,10 +9,7 @@ set -euo pipefail
 # shellcheck source=bench/suite-lib.sh
 source "$(dirname "$0")/suite-lib.sh"
 
-usage() {
-  sed -n '3,6p' "$0" | sed 's/^# *//' >&2
-  exit 1
-}
+usage() { bench_usage 3 6; }
 
 # The suite table and, when the CSV has them, the peer ratios, in Markdown.
 markdown() {

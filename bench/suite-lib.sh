@@ -9,6 +9,13 @@ bench_build=${TARNWICK_BUILD_DIR:-$bench_root/build}
 # repository.
 bench_instances=${TARNWICK_INSTANCES:-$bench_root/../shared/instances}
 
+# Prints lines FIRST to LAST of the running script (its usage comment)
+# without the comment marks and ends it with status 1.
+bench_usage() {
+  sed -n "$1,$2p" "$0" | sed 's/^# *//' >&2
+  exit 1
+}
+
 bench_cores() {
   if command -v lscpu >/dev/null; then
     lscpu -p=Core,Socket | grep -v '^#' | sort -u | wc -l

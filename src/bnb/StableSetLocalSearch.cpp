@@ -45,14 +45,8 @@ void StableSetLocalSearch::reset() {
   const int n = vertexCount();
   inSolution_.assign(n, 0);
   tightness_.assign(n, 0);
-  solution_.clear();
-  solutionPosition_.assign(n, -1);
-  free_.resize(n);
-  freePosition_.resize(n);
-  for (int v = 0; v < n; ++v) {
-    free_[v] = v;
-    freePosition_[v] = v;
-  }
+  solution_.reset(n, false);
+  free_.reset(n, true);
   candidates_.clear();
   isCandidate_.assign(n, 0);
   lastChanged_.assign(n, 0);
@@ -64,53 +58,59 @@ void StableSetLocalSearch::reset() {
   iteration_ = 0;
 }
 
-void StableSetLocalSearch::addFree(int v) {
-  freePosition_[v] = static_cast<int>(free_.size());
-  free_.push_back(v);
+void StableSetLocalSearch::VertexList::reset(int n, bool full) {
+  items.clear();
+  position.assign(n, -1);
+  if (full) {
+    for (int v = 0; v < n; ++v) add(v);
+  }
 }
 
-void StableSetLocalSearch::dropFree(int v) {
-  const int at = freePosition_[v];
-  const int last = free_.back();
-  free_[at] = last;
-  freePosition_[last] = at;
-  free_.pop_back();
-  freePosition_[v] = -1;
+void StableSetLocalSearch::VertexList::add(int v) {
+  position[v] = static_cast<int>(items.size());
+  items.push_back(v);
+}
+
+void StableSetLocalSearch::VertexList::erase(int v) {
+  const int at = position[v];
+  const int last = items.back();
+  items[at] = last;
+  position[last] = at;
+  items.pop_back();
+  position[v] = -1;
+}
+
+void StableSetLocalSearch::markCandidate(int x) {
+  if (!isCandidate_[x]) {
+    isCandidate_[x] = 1;
+    candidates_.push_back(x);
+  }
 }
 
 void StableSetLocalSearch::insert(int v) {
   inSolution_[v] = 1;
-  solutionPosition_[v] = static_cast<int>(solution_.size());
-  solution_.push_back(v);
-  dropFree(v);
+  solution_.add(v);
+  free_.erase(v);
   for (const int* u = neighboursBegin(v); u != neighboursEnd(v); ++u) {
-    if (++tightness_[*u] == 1) dropFree(*u);
+    if (++tightness_[*u] == 1) free_.erase(*u);
   }
-  if (!isCandidate_[v]) {
-    isCandidate_[v] = 1;
-    candidates_.push_back(v);
-  }
+  markCandidate(v);
   lastChanged_[v] = iteration_;
   if (logging_) log_.push_back({v, true});
 }
 
 void StableSetLocalSearch::remove(int v) {
   inSolution_[v] = 0;
-  const int at = solutionPosition_[v];
-  const int last = solution_.back();
-  solution_[at] = last;
-  solutionPosition_[last] = at;
-  solution_.pop_back();
-  solutionPosition_[v] = -1;
+  solution_.erase(v);
   for (const int* u = neighboursBegin(v); u != neighboursEnd(v); ++u) {
     const int t = --tightness_[*u];
     if (t == 0) {
-      addFree(*u);
+      free_.add(*u);
     } else if (t == 1) {
       markOwnerOfOneTight(*u);
     }
   }
-  addFree(v);
+  free_.add(v);
   lastChanged_[v] = iteration_;
   if (logging_) log_.push_back({v, false});
 }
@@ -118,17 +118,16 @@ void StableSetLocalSearch::remove(int v) {
 void StableSetLocalSearch::markOwnerOfOneTight(int u) {
   for (const int* w = neighboursBegin(u); w != neighboursEnd(u); ++w) {
     if (inSolution_[*w]) {
-      if (!isCandidate_[*w]) {
-        isCandidate_[*w] = 1;
-        candidates_.push_back(*w);
-      }
+      markCandidate(*w);
       return;
     }
   }
 }
 
 void StableSetLocalSearch::insertAllFree() {
-  while (!free_.empty()) insert(free_[randomBelow(static_cast<int>(free_.size()))]);
+  while (!free_.items.empty()) {
+    insert(free_.items[randomBelow(static_cast<int>(free_.items.size()))]);
+  }
 }
 
 bool StableSetLocalSearch::trySwapAround(int x) {
@@ -191,7 +190,7 @@ void StableSetLocalSearch::perturb() {
   // with probability 2^-i, those after the first two steps from it, so that
   // the change stays local.
   int k = 1;
-  const int size = static_cast<int>(solution_.size());
+  const int size = static_cast<int>(solution_.items.size());
   if (size > 0 && randomBelow(2 * size) == 0) {
     ++k;
     while (k < size && (nextRandom() & 1)) ++k;
@@ -258,7 +257,7 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
     insert(v);
   }
   localSearch();
-  std::vector<int> best = solution_;
+  std::vector<int> best = solution_.items;
   const auto start = std::chrono::steady_clock::now();
   long long lastImprovement = 0;
   for (iteration_ = 1; iteration_ <= budget.iterations; ++iteration_) {
@@ -270,7 +269,7 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
         secondsSince(start) > budget.seconds) {
       break;
     }
-    const int before = static_cast<int>(solution_.size());
+    const int before = static_cast<int>(solution_.items.size());
     log_.clear();
     logging_ = true;
     forced_.clear();
@@ -280,16 +279,13 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
     // local optimum.
     for (int v : forced_) {
       pinned_[v] = -1;
-      if (inSolution_[v] && !isCandidate_[v]) {
-        isCandidate_[v] = 1;
-        candidates_.push_back(v);
-      }
+      if (inSolution_[v]) markCandidate(v);
     }
     localSearch();
     logging_ = false;
-    const int after = static_cast<int>(solution_.size());
+    const int after = static_cast<int>(solution_.items.size());
     if (after > static_cast<int>(best.size())) {
-      best = solution_;
+      best = solution_.items;
       lastImprovement = iteration_;
     }
     if (after < before) {

@@ -44,14 +44,21 @@ class StableSetLocalSearch {
     int vertex;
     bool inserted;
   };
+  // Vertices in no particular order, with O(1) insertion and removal.
+  struct VertexList {
+    std::vector<int> items;
+    std::vector<int> position;  // in items, -1 when absent
+    void reset(int n, bool full);
+    void add(int v);
+    void erase(int v);
+  };
 
   void reset();
   void insert(int v);
   void remove(int v);
   // The solution neighbour of a 1-tight vertex becomes a candidate for a swap.
   void markOwnerOfOneTight(int u);
-  void addFree(int v);
-  void dropFree(int v);
+  void markCandidate(int x);
   void insertAllFree();
   // One improving (1,2)-swap around solution vertex x, if there is one.
   bool trySwapAround(int x);
@@ -71,10 +78,9 @@ class StableSetLocalSearch {
 
   std::vector<char> inSolution_;
   std::vector<int> tightness_;
-  std::vector<int> solution_;
-  std::vector<int> solutionPosition_;
-  std::vector<int> free_;
-  std::vector<int> freePosition_;
+  VertexList solution_;
+  // Outside the solution with no neighbour in it.
+  VertexList free_;
   std::vector<int> candidates_;
   std::vector<char> isCandidate_;
   std::vector<long long> lastChanged_;
