@@ -10,11 +10,11 @@
 namespace {
 
 // Iterations per vertex, in all and in a row without a larger set, and
-// seconds per 512 vertices or million edges of the whole-graph search (at
-// least one, at most ten); on the coding graphs of 512 vertices the best
-// known sets come after 10^5 to 10^6 iterations of about 2 microseconds.
-// Small graphs end early by the stall limit; the clock guards a slow or busy
-// machine.
+// processor seconds per 512 vertices or million edges of the whole-graph
+// search (at least one, at most ten); on the coding graphs of 512 vertices
+// the best known sets come after 10^5 to 10^6 iterations of about 2
+// microseconds. Small graphs end early by the stall limit; the limit of
+// processor seconds guards a slow machine.
 constexpr long long kWholeIterationsPerVertex = 2000;
 constexpr long long kWholeStallPerVertex = 500;
 constexpr long long kMinStallIterations = 10000;

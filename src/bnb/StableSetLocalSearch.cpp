@@ -1,7 +1,7 @@
 #include "bnb/StableSetLocalSearch.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,8 +17,10 @@ constexpr int kPerturbationDraws = 4;
 // Iterations between two looks at the clock.
 constexpr long long kClockInterval = 256;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor time of this process: on a loaded machine a search gets the
+// work it was given, not less.
+double processorSecondsSince(std::clock_t start) {
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 }  // namespace
@@ -258,7 +260,7 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
   }
   localSearch();
   std::vector<int> best = solution_.items;
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   long long lastImprovement = 0;
   for (iteration_ = 1; iteration_ <= budget.iterations; ++iteration_) {
     if (static_cast<int>(best.size()) == n) break;
@@ -266,7 +268,7 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
       break;
     }
     if (budget.seconds > 0 && iteration_ % kClockInterval == 0 &&
-        secondsSince(start) > budget.seconds) {
+        processorSecondsSince(start) > budget.seconds) {
       break;
     }
     const int before = static_cast<int>(solution_.items.size());

@@ -7,7 +7,7 @@ class Graph;
 
 // How long one search may run: a number of perturbations, a number of them
 // in a row that may pass without a larger set (0: no such limit) and, as a
-// safety net on a slow or busy machine, a wall-clock limit (0: none). A run
+// safety net on a slow machine, a limit of processor seconds (0: none). A run
 // repeats exactly when the clock does not stop it.
 struct LocalSearchBudget {
   long long iterations;
