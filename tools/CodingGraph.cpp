@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "RudyFormat.h"
+#include "graph/EdgeLists.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RudyFormat.h"
+#include "graph/EdgeLists.h"
 #include "instance/InstanceReader.h"
 
 namespace {
@@ -73,7 +74,7 @@ void write(std::ostream& out, const ParsedInstance& instance, bool complement) {
   if (complementEdgeCount(instance.n, static_cast<long long>(simple.size())) > INT_MAX) {
     failure("the complement has more edges than an instance file can hold");
   }
-  writeRudyComplement(out, instance.n, simple);
+  writeRudy(out, instance.n, complementEdges(instance.n, simple));
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
+#include "bnb/RunSeed.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
 
-BoundComputationTrivial::BoundComputationTrivial() {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-}
+BoundComputationTrivial::BoundComputationTrivial() { std::srand(cLibrarySeed()); }
 
 BoundComputationTrivial::~BoundComputationTrivial() = default;
 

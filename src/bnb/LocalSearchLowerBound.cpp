@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bnb/RunSeed.h"
 #include "graph/Graph.h"
 
 namespace {
@@ -73,8 +74,8 @@ int LocalSearchLowerBound::getLowerBound(Graph* graph, int& lowerBound, int* x) 
   std::vector<int> best = seed;
   if (whole || static_cast<int>(seed.size()) >= lowerBound - kNearIncumbent) {
     const LocalSearchBudget budget = whole ? wholeGraphBudget(n, graph->numEdges) : nodeBudget(n);
-    std::vector<int> found =
-        StableSetLocalSearch(*graph).search(seed, budget, kRandomSeed + calls_++);
+    std::vector<int> found = StableSetLocalSearch(*graph).search(
+        seed, budget, runSeed().value_or(kRandomSeed) + calls_++);
     if (found.size() > best.size() && isStableIn(*graph, found)) best = std::move(found);
   }
   if (static_cast<int>(best.size()) > lowerBound) {

@@ -67,11 +67,12 @@ int findFreeWorker(const std::vector<int>& busy, int processCount) {
 }
 
 MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTimes& times,
-                                 const ProcessCensus& census)
+                                 const ProcessCensus& census, const MasterSettings& settings)
     : argv_(argv),
       processCount_(processCount),
       times_(times),
       census_(census),
+      settings_(settings),
       busy_(processCount, 0),
       heldBound_(processCount, 0.0),
       idleCount_(processCount - 1),
@@ -104,8 +105,8 @@ MasterEnd MasterScheduler::run() {
       continue;
     }
     const Phase phase = receivePhase();
-    if (phase == Phase::TimeLimit) {
-      timeLimitEnd();
+    if (phase == Phase::TimeLimit || phase == Phase::NodeLimit) {
+      limitEnd(phase == Phase::TimeLimit ? RunStatus::TimeLimit : RunStatus::NodeLimit);
       return {exitStatus(0), true};
     }
     // A launcher that tears the job down after a rank died signals the
@@ -129,7 +130,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     std::cerr << problem << std::endl;
     return endBeforeStart(1);
   }
-  InstanceFile file = readInstanceFile(argv_[1], stopRequested);
+  InstanceFile file = readInstanceFile(argv_[1], stopRequested, settings_.reading);
   if (file.status == InstanceFileStatus::Stopped) {
     return endBeforeStart(exitStatusAfterSignal(stopSignal()));
   }
@@ -283,6 +284,9 @@ MasterScheduler::Phase MasterScheduler::receivePhase() {
       if (timeChecks()) {
         return Phase::TimeLimit;
       }
+      if (settings_.nodeLimit > 0 && nodeCount_ >= settings_.nodeLimit) {
+        return Phase::NodeLimit;
+      }
       if (!moreReplies) {
         return Phase::Dispatch;
       }
@@ -333,7 +337,7 @@ bool MasterScheduler::timeChecks() {
                                 queue_.bound(g_lowerBound), temporaryFileCounter_);
     HOUR += kHour;
   }
-  return elapsed() > kTimeLimitSeconds;
+  return elapsed() > TIME_LIMIT;
 }
 
 void MasterScheduler::optimalEnd() {
@@ -348,14 +352,14 @@ void MasterScheduler::optimalEnd() {
   finish(RunStatus::Optimal, totalTime, processCount_ - 1, always);
 }
 
-void MasterScheduler::timeLimitEnd() {
+void MasterScheduler::limitEnd(RunStatus status) {
   drainAndStopWorkers(always);
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued);
   fileNotWritten_ |=
       !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued);
-  finish(RunStatus::TimeLimit, times_.clock() - times_.startTime, processCount_ - 1, always);
+  finish(status, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 
 // Design decision: the files go to disk at once, with the bound widened by
@@ -436,6 +440,8 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.totals += workerFigures;
   result.workersReported = workersReported;
   result.allWorkersBusySeconds = allWorkersBusySeconds_;
+  result.clique = settings_.reading.complement;
+  result.seed = settings_.seed;
   return result;
 }
 

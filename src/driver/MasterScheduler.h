@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "driver/ProcessFigures.h"
 #include "driver/ProgressTable.h"
 #include "driver/ResultJson.h"
+#include "instance/InstanceReader.h"
 
 // The clocks of the master. The run's clock gives the times of the reports
 // and the periodic time checks (a test program may script it); the progress
@@ -22,6 +24,14 @@ struct MasterTimes {
   double startTime;   // origin of the reported total time
   double timeOrigin;  // origin of the periodic time checks
   double wallStart;   // wallClockSeconds() at start-up: origin of the progress table
+};
+
+// What the command line sets for the master: how the instance is read, the
+// node limit (0: none) and the seed, which goes into the result file.
+struct MasterSettings {
+  InstanceReading reading;
+  long long nodeLimit = 0;
+  std::optional<std::uint64_t> seed;
 };
 
 // How the master's role ended, for the process that runs it.
@@ -42,11 +52,11 @@ struct MasterEnd {
 class MasterScheduler {
  public:
   MasterScheduler(char** argv, int processCount, const MasterTimes& times,
-                  const ProcessCensus& census);
+                  const ProcessCensus& census, const MasterSettings& settings);
   MasterEnd run();
 
  private:
-  enum class Phase { Dispatch, TimeLimit, Interrupted, Failed };
+  enum class Phase { Dispatch, TimeLimit, NodeLimit, Interrupted, Failed };
 
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
@@ -75,7 +85,9 @@ class MasterScheduler {
   // Returns true when the time limit has passed.
   bool timeChecks();
   void optimalEnd();
-  void timeLimitEnd();
+  // The end at the time limit, and the same end at the node limit, whose
+  // status goes only to the result file and the progress table.
+  void limitEnd(RunStatus status);
   MasterEnd interruptedEnd(int signal);
   MasterEnd failedEnd();
   // The exit status of an end that would be `status`, made
@@ -113,6 +125,7 @@ class MasterScheduler {
   int processCount_;
   MasterTimes times_;
   ProcessCensus census_;
+  MasterSettings settings_;
 
   Instance instance_;
   std::vector<int> x_;

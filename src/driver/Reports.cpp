@@ -38,7 +38,14 @@ void writeSeparator(std::ostream& out) { out << kSeparator << std::endl; }
 
 void writeTimeLimitHeader(std::ostream& out) {
   writeSeparator(out);
-  out << "Time limit " << kTimeLimitSeconds << " exceeded." << std::endl;
+  // A whole number of seconds, such as the default 43200, as an integer.
+  out << "Time limit ";
+  if (TIME_LIMIT == static_cast<double>(static_cast<long long>(TIME_LIMIT))) {
+    out << static_cast<long long>(TIME_LIMIT);
+  } else {
+    out << TIME_LIMIT;
+  }
+  out << " exceeded." << std::endl;
   out << "APPROXIMATE SOLUTION" << std::endl;
 }
 

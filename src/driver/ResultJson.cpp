@@ -129,6 +129,8 @@ const char* runStatusName(RunStatus status) {
       return "OPTIMAL";
     case RunStatus::TimeLimit:
       return "TIME_LIMIT";
+    case RunStatus::NodeLimit:
+      return "NODE_LIMIT";
     case RunStatus::Interrupted:
       return "INTERRUPTED";
     case RunStatus::Failed:
@@ -165,6 +167,8 @@ std::string resultJson(const RunResult& result) {
              .add("version", quoted(result.version))
              .add("bound_computations_failed", integer(result.totals.boundComputationsFailed))
              .add("solutions_near_optimal", integer(result.totals.solutionsNearOptimal))
+             .add("clique", result.clique ? "true" : "false")
+             .add("seed", result.seed ? std::to_string(*result.seed) : "null")
              .add("profile", profileJson(result))
              .close() +
          "\n";

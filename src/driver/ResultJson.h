@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@
 
 // Failed: a worker died or could not evaluate a node; the incumbent is kept,
 // but the search is not complete.
-enum class RunStatus { Optimal, TimeLimit, Interrupted, Failed };
+enum class RunStatus { Optimal, TimeLimit, NodeLimit, Interrupted, Failed };
 
-// "OPTIMAL", "TIME_LIMIT", "INTERRUPTED" or "FAILED".
+// "OPTIMAL", "TIME_LIMIT", "NODE_LIMIT", "INTERRUPTED" or "FAILED".
 const char* runStatusName(RunStatus status);
 
 struct RunResult {
@@ -36,6 +38,12 @@ struct RunResult {
   // Seconds from the start until every worker had held a node once; not a
   // number (null in the file) when that never happened.
   double allWorkersBusySeconds = std::numeric_limits<double>::quiet_NaN();
+  // A clique search: the stable set is a clique of the input graph, and n
+  // and m are those of its complement, the graph searched.
+  bool clique = false;
+  // The seed of the run's random choices; none (null in the file) when the
+  // command line gave none.
+  std::optional<std::uint64_t> seed;
 };
 
 // The vertex numbers i with x[i - 1] != 0, increasing.

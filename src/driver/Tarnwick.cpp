@@ -3,15 +3,17 @@
 #include <mpi.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bnb/RunSeed.h"
 #include "bnb/UpperBoundComputation.h"
 #include "conic/BackendSelection.h"
+#include "driver/CommandLine.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
@@ -22,8 +24,6 @@
 #include "mpi/MpiCheck.h"
 
 namespace {
-
-const char* const kUsage = "usage: tarnwick <instance file> <output prefix>";
 
 // A process that leaves through exit() while MPI is running (the instance
 // reader does on a defect) would leave the other ranks waiting for it
@@ -49,33 +49,17 @@ int refuse(int rank, const char* reason) {
 
 // `tarnwick --help` and `tarnwick --version`: rank 0 answers on standard
 // output and every rank ends with status 0.
-bool answersInformationRequest(int argc, char** argv, int rank) {
-  if (argc != 2) {
-    return false;
-  }
-  const bool help = std::strcmp(argv[1], "--help") == 0;
-  if (!help && std::strcmp(argv[1], "--version") != 0) {
-    return false;
-  }
+int answerInformationRequest(CommandRequest request, int rank) {
   if (rank == kMaster) {
-    if (help) {
-      std::cout << kUsage << "\n\n"
-                << "Finds a maximum stable set of the graph in the instance file (rudy or\n"
-                   "DIMACS) exactly, as one MPI job of at least two processes: rank 0 is the\n"
-                   "master, every other rank a worker. Reports go to standard output and to\n"
-                   "files named by the output prefix; a progress table goes to standard error\n"
-                   "(TARNWICK_PROGRESS=0 switches it off). SIGTERM or SIGINT stop the run with\n"
-                   "the best stable set so far in <prefix>_solve_interrupted.txt.\n\n"
-                   "  mpiexec -n 8 tarnwick graph.dat out/graph\n\n"
-                   "  --help      this text\n"
-                   "  --version   the version\n";
+    if (request == CommandRequest::Help) {
+      std::cout << helpText();
     } else {
       std::cout << "tarnwick " << tarnwickVersion() << "\n";
     }
     std::cout.flush();
   }
   TARNWICK_MPI_CHECK(MPI_Finalize());
-  return true;
+  return 0;
 }
 
 void deleteBoundComputations() {
@@ -101,16 +85,26 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   int rank = 0;
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
-  if (answersInformationRequest(argc, argv, rank)) {
-    return 0;
+  // Every rank reads the same words; only rank 0 says what came of them.
+  const CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parse.ok()) {
+    const std::string message =
+        "tarnwick: " + parse.error + "\n" + kUsageLine + "\n(tarnwick --help lists the options)";
+    return refuse(rank, message.c_str());
   }
-  if (argc < 3) {
-    return refuse(rank, kUsage);
+  const CommandLine& line = parse.line;
+  if (line.request != CommandRequest::Run) {
+    return answerInformationRequest(line.request, rank);
   }
   if (processCount < 2) {
     return refuse(rank,
                   "tarnwick needs at least two processes (one master and one worker), "
                   "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
+  }
+  applyEnvironmentSwitches(line);
+  TIME_LIMIT = line.timeLimitSeconds;
+  if (line.seed) {
+    setRunSeed(*line.seed);
   }
   conic::SdpEngine engine = conic::SdpEngine::Auto;
   std::string engineMessage;
@@ -123,9 +117,15 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   g_lowerBound = 0;
   MasterEnd end;
   if (rank == kMaster) {
-    end =
-        MasterScheduler(argv, processCount, {setup.clock, startTime, timeOrigin, wallStart}, census)
-            .run();
+    // The reports name the instance and the prefix as the first two
+    // arguments, wherever the options stood.
+    std::string instance = line.instance;
+    std::string prefix = line.prefix;
+    char* runArguments[] = {argv[0], instance.data(), prefix.data(), nullptr};
+    const MasterSettings settings{{line.format, line.clique}, line.nodeLimit, line.seed};
+    end = MasterScheduler(runArguments, processCount,
+                          {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
+              .run();
   } else {
     end.exitStatus = WorkerLoop(rank).run();
   }

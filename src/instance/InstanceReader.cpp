@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "graph/EdgeLists.h"
+
 namespace {
 
 using Kind = InstanceDefectKind;
@@ -111,6 +113,8 @@ std::string messageFor(Kind kind, int record, int n) {
       return "number of edges has to be positive";
     case Kind::EdgeCountTooLarge:
       return "number of edges has to be at most " + std::to_string(INT_MAX);
+    case Kind::ComplementTooLarge:
+      return "the complement graph has more than " + std::to_string(INT_MAX) + " edges";
     case Kind::EdgeRecord:
       return "edges";
     case Kind::Vertex1Range:
@@ -326,19 +330,42 @@ InstanceFile fileProblem(InstanceFileStatus status, const std::string& what) {
 
 }  // namespace
 
-ParsedInstance parseInstance(std::istream& in) {
+const char* instanceFormatName(InstanceFormat format) {
+  switch (format) {
+    case InstanceFormat::Rudy:
+      return "rudy";
+    case InstanceFormat::Dimacs:
+      return "dimacs";
+  }
+  return "";
+}
+
+std::vector<std::string> instanceFormatNames() {
+  return {instanceFormatName(InstanceFormat::Rudy), instanceFormatName(InstanceFormat::Dimacs)};
+}
+
+std::optional<InstanceFormat> instanceFormatNamed(const std::string& name) {
+  for (InstanceFormat format : {InstanceFormat::Rudy, InstanceFormat::Dimacs}) {
+    if (name == instanceFormatName(format)) return format;
+  }
+  return std::nullopt;
+}
+
+ParsedInstance parseInstance(std::istream& in, std::optional<InstanceFormat> format) {
   Scanner scanner(in);
   ParsedInstance parsed;
   scanner.skipSpace();
   const int first = scanner.peek();
-  if (first == 'c' || first == 'p') {
-    scanner.get();
-    if (!scanner.atTokenEnd()) {
-      // A rudy file whose vertex count starts with a letter.
+  const bool dimacsStart = first == 'c' || first == 'p';
+  if (format == InstanceFormat::Dimacs || (!format && dimacsStart)) {
+    // The first line's type word; a rudy file whose vertex count starts
+    // with a letter is no DIMACS file either.
+    const int type = dimacsLineType(scanner);
+    if (!format && type == 0) {
       fail(parsed, Kind::VertexCountUnreadable);
       return parsed;
     }
-    DimacsReader(scanner, parsed).read(first);
+    DimacsReader(scanner, parsed).read(type == 0 ? '?' : type);
   } else {
     parseRudy(scanner, parsed);
   }
@@ -349,23 +376,38 @@ ParsedInstance parseInstance(std::istream& in) {
   return parsed;
 }
 
-ParsedInstance parseInstance(const std::string& text) {
+ParsedInstance parseInstance(const std::string& text, std::optional<InstanceFormat> format) {
   std::istringstream in(text);
-  return parseInstance(in);
+  return parseInstance(in, format);
+}
+
+void complementInstance(ParsedInstance& parsed) {
+  if (!parsed.ok()) return;
+  const std::vector<Edge> simple = simpleEdges(std::move(parsed.edges));
+  const long long count = complementEdgeCount(parsed.n, static_cast<long long>(simple.size()));
+  if (count > INT_MAX) {
+    fail(parsed, Kind::ComplementTooLarge);
+    parsed.vertices.clear();
+    return;
+  }
+  parsed.edges = complementEdges(parsed.n, simple);
+  parsed.m = static_cast<int>(count);
 }
 
 bool defectWritesErrorFile(InstanceDefectKind kind) {
   return kind != Kind::Vertex1Range && kind != Kind::Vertex2Range;
 }
 
-InstanceFile readInstanceFile(const std::string& path, const std::function<bool()>& stopRequested) {
+InstanceFile readInstanceFile(const std::string& path, const std::function<bool()>& stopRequested,
+                              const InstanceReading& reading) {
   FileInput input(stopRequested);
   if (!input.open(path)) {
     return fileProblem(InstanceFileStatus::CannotOpen, "cannot open " + path);
   }
   std::istream in(&input);
   InstanceFile file;
-  file.parsed = parseInstance(in);
+  file.parsed = parseInstance(in, reading.format);
+  if (reading.complement) complementInstance(file.parsed);
   if (input.stopped()) return fileProblem(InstanceFileStatus::Stopped, "stopped");
   if (!input.readError().empty()) {
     return fileProblem(InstanceFileStatus::CannotRead,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@
 //    after the m-th record is ignored.
 enum class InstanceFormat { Rudy, Dimacs };
 
+// The name of a format on the command line ("rudy", "dimacs"), and back.
+const char* instanceFormatName(InstanceFormat format);
+std::optional<InstanceFormat> instanceFormatNamed(const std::string& name);
+// Every format's name, in the order of the enumeration.
+std::vector<std::string> instanceFormatNames();
+
+// How the solver reads its instance: in the format of the file (told from
+// its content unless `format` says which), and for a clique search as the
+// complement graph, whose stable sets are the cliques of the input.
+struct InstanceReading {
+  std::optional<InstanceFormat> format;
+  bool complement = false;
+};
+
 // Largest vertex count accepted. Far beyond what the semidefinite bounds can
 // handle, yet it keeps a hostile count from exhausting memory.
 constexpr int kMaxInstanceVertices = 1000000;
@@ -28,8 +43,9 @@ enum class InstanceDefectKind {
   VertexCountTooLarge,  // above kMaxInstanceVertices
   EdgeCountUnreadable,
   EdgeCountNegative,
-  EdgeCountTooLarge,  // does not fit an int
-  EdgeRecord,         // malformed or missing edge record
+  EdgeCountTooLarge,   // does not fit an int
+  ComplementTooLarge,  // the complement has more edges than an int counts
+  EdgeRecord,          // malformed or missing edge record
   Vertex1Range,
   Vertex2Range,
   UnknownLine,            // DIMACS: a line type other than c, p, e, n
@@ -62,11 +78,17 @@ struct ParsedInstance {
   bool ok() const { return defect.kind == InstanceDefectKind::None; }
 };
 
-// Reads an instance in either format. Never exits and never throws on bad
-// input; numbers too large for an int count as out of range, not wrapped.
-// Reads the stream only as far as needed (it may be endless).
-ParsedInstance parseInstance(std::istream& in);
-ParsedInstance parseInstance(const std::string& text);
+// Reads an instance in the format `format`, or in the one its first token
+// shows. Never exits and never throws on bad input; numbers too large for an
+// int count as out of range, not wrapped. Reads the stream only as far as
+// needed (it may be endless).
+ParsedInstance parseInstance(std::istream& in, std::optional<InstanceFormat> format = {});
+ParsedInstance parseInstance(const std::string& text, std::optional<InstanceFormat> format = {});
+
+// Replaces a parsed instance by its complement graph (vertex numbers kept,
+// every pair u < v that is no edge of the input); a complement with more
+// edges than an int counts becomes a defect.
+void complementInstance(ParsedInstance& parsed);
 
 // The range errors are reported on the console only; every other defect
 // also goes to the error file.
@@ -90,5 +112,8 @@ struct InstanceFile {
 // is asked before every block read and at least every 100 ms while the file
 // gives no input (a FIFO that no one writes to); once it says yes the file is
 // given up with status Stopped.
+// `reading` says how (by default: the format the file shows, the graph as it
+// is).
 InstanceFile readInstanceFile(const std::string& path,
-                              const std::function<bool()>& stopRequested = {});
+                              const std::function<bool()>& stopRequested = {},
+                              const InstanceReading& reading = {});

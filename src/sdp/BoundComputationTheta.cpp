@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bnb/RunSeed.h"
 #include "bnb/StopRequest.h"
 #include "conic/BackendSelection.h"
 #include "conic/Expr.h"
@@ -18,7 +18,7 @@
 using conic::Expr;
 
 BoundComputationTheta::BoundComputationTheta() : vectorIsSet(false), firstLowerBoundCall(true) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(cLibrarySeed());
 }
 
 BoundComputationTheta::~BoundComputationTheta() = default;

@@ -236,24 +236,31 @@ TEST(TarnwickEndToEnd, DimacsAndRudyFilesOfOneGraphGiveTheSameOptimum) {
 }
 
 struct CommandLineCase {
-  std::string argument;
+  std::vector<std::string> arguments;
   int exitStatus;
   std::string outStart;
   bool wholeOut;      // outStart is all of standard output
   int usageMessages;  // on both streams together
 };
 
-TEST(TarnwickEndToEnd, HelpAndVersionAnswerOnceAndEveryRankEndsWithStatusZero) {
+TEST(TarnwickEndToEnd, HelpVersionAndBadOptionsAnswerOnceAndEveryRankEnds) {
   const std::string usage = "usage: tarnwick <instance file> <output prefix>";
   const std::vector<CommandLineCase> cases = {
-      {"--version", 0, std::string("tarnwick ") + TARNWICK_EXPECTED_VERSION + "\n", true, 0},
-      {"--help", 0, usage + "\n", false, 1},
-      {"--verbose", 1, "", true, 1},
+      {{"--version"}, 0, std::string("tarnwick ") + TARNWICK_EXPECTED_VERSION + "\n", true, 0},
+      {{"--help"}, 0, usage + "\n", false, 1},
+      {{"g.dat", "-h"}, 0, usage + "\n", false, 1},
+      {{"--verbose"}, 1, "", true, 1},
+      {{"--time-limit", "10", "g.dat"}, 1, "", true, 1},
+      {{"--time-limit", "ten", "g.dat", "out"}, 1, "", true, 1},
+      {{"g.dat", "out", "--node-limit"}, 1, "", true, 1},
   };
+  const std::string directory = fixtures::freshTempPath("options");
+  std::filesystem::create_directories(directory);
   for (const CommandLineCase& c : cases) {
-    SCOPED_TRACE(c.argument);
-    const runner::Result result =
-        runner::run(runner::mpiexec(3, {TARNWICK_PROGRAM, c.argument}), 30);
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> program = {TARNWICK_PROGRAM};
+    program.insert(program.end(), c.arguments.begin(), c.arguments.end());
+    const runner::Result result = runner::run(runner::mpiexec(3, program), 30, directory);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
     EXPECT_EQ(result.out.rfind(c.outStart, 0), 0u) << result.out;
     if (c.wholeOut) {
@@ -262,6 +269,72 @@ TEST(TarnwickEndToEnd, HelpAndVersionAnswerOnceAndEveryRankEndsWithStatusZero) {
     EXPECT_EQ(runner::occurrences(result.out + result.err, usage), c.usageMessages);
     EXPECT_TRUE(result.leftBehind.empty());
   }
+  // No option was taken for an instance or a prefix.
+  EXPECT_TRUE(std::filesystem::is_empty(directory));
+}
+
+// The node rules off, so that the root of five disjoint 5-cycles (theta
+// 5 sqrt(5) = 11.2, alpha 10) is branched and the limits are checked.
+const std::vector<std::string> kRulesOff = {"--reduce=0", "--components", "0", "--clique-cover=0",
+                                            "--ramp-up=0"};
+
+TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
+  std::vector<Edge> edges;
+  for (int copy = 0; copy < 5; ++copy) {
+    for (const Edge& e : fixtures::cycleEdges(5)) {
+      edges.push_back({e.vertex1 + 5 * copy, e.vertex2 + 5 * copy});
+    }
+  }
+  const Graph graph = fixtures::makeGraph(25, edges);
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  struct LimitCase {
+    std::vector<std::string> limit;
+    std::string status;
+    std::string header;
+  };
+  for (const LimitCase& c :
+       {LimitCase{{"--time-limit", "0.001"}, "TIME_LIMIT", "Time limit 0.001 exceeded."},
+        LimitCase{{"--node-limit=2"}, "NODE_LIMIT", "Time limit 43200 exceeded."}}) {
+    SCOPED_TRACE(c.status);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    std::vector<std::string> program = {TARNWICK_PROGRAM};
+    program.insert(program.end(), c.limit.begin(), c.limit.end());
+    program.push_back(instance);
+    program.insert(program.end(), kRulesOff.begin(), kRulesOff.end());
+    program.push_back(prefix);
+    const runner::Result result = runner::run(runner::mpiexec(3, program), 60);
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(runner::occurrences(result.out, "\n" + c.header + "\nAPPROXIMATE SOLUTION\n"), 1)
+        << result.out;
+    EXPECT_EQ(solver::filesBeside(prefix), (std::set<std::string>{"run_solve_app.txt"}));
+    const std::string file = readFile(prefix + "_solve_app.txt");
+    EXPECT_NE(file.find(c.header + "\nAPPROXIMATE SOLUTION\n"), std::string::npos) << file;
+    const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(json.at("status"), c.status);
+    EXPECT_GE(std::stod(json.at("best_bound")), 10.0);
+    EXPECT_NE(result.err.find("result: " + c.status + "  value "), std::string::npos) << result.err;
+  }
+}
+
+TEST(TarnwickEndToEnd, CliqueOptionReportsAMaximumCliqueInTheFileNumbers) {
+  // K4 on 2, 3, 5, 6 with a path 1 - 2, 6 - 4 - 1 around it: clique number 4,
+  // stability number 2.
+  const std::string instance = fixtures::writeTempFile(
+      "c a clique instance\np edge 6 9\ne 2 3\ne 2 5\ne 2 6\ne 3 5\ne 3 6\ne 5 6\ne 1 2\n"
+      "e 4 6\ne 1 4\n");
+  const solver::Run run = solver::solveFile(
+      TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 2, {"--clique", "--quiet"});
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
+  EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), 4);
+  EXPECT_EQ(solver::stableSetIn(readFile(run.prefix + "_solve_opt.txt")),
+            (std::vector<int>{2, 3, 5, 6}));
+  EXPECT_EQ(run.result.err, "");
+  const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.at("clique"), "true");
+  EXPECT_EQ(json.at("m"), "6");  // the complement's 15 - 9 edges
+  EXPECT_EQ(json.at("seed"), "null");
 }
 
 // Two disjoint 67-cycles (alpha 33 each): no reduction applies to a cycle and
