@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,5 +144,81 @@ TEST(ResultFiles, TimeLimitRunSaysSoInTheJsonAndTheSummary) {
   EXPECT_NE(run.result.err.find("result: TIME_LIMIT  value " + json.at("value")), std::string::npos)
       << run.result.err;
 }
+
+// Runs that cannot write their files, each in a directory that holds the
+// files of an earlier run under the same prefix (an OPTIMAL result of another
+// instance among them): the run says why, ends with its status, and leaves
+// none of the earlier files and no half-written one behind.
+struct UnwritableCase {
+  std::string name;
+  std::string instance;    // contents; empty: a file that does not exist
+  std::string prefixName;  // in the directory of the earlier run
+  int fileSizeLimitKib;    // 0: none
+  int exitStatus;
+  std::string err;                   // a part of standard error
+  std::string out;                   // a part of standard output
+  std::set<std::string> filesAfter;  // in the directory, after the run
+};
+
+// What the earlier run left; a run under another prefix leaves them alone.
+const std::set<std::string> kEarlierFiles = {"run_result.json", "run_solve_opt.txt",
+                                             "run_solve_temp_3.txt"};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnwritableFiles : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableFiles, SayWhyEndWithTheirStatusAndLeaveNoEarlierOrPartialFile) {
+  const UnwritableCase& c = GetParam();
+  const std::string earlier = fixtures::freshOutputPrefix();
+  const std::string prefix = (std::filesystem::path(earlier).parent_path() / c.prefixName).string();
+  for (const std::string& name : kEarlierFiles) {
+    std::ofstream(std::filesystem::path(earlier).parent_path() / name)
+        << "{\"status\": \"OPTIMAL\", \"value\": 99}\n";
+  }
+  const std::string instance =
+      c.instance.empty() ? fixtures::freshTempPath("absent") : fixtures::writeTempFile(c.instance);
+  // The limit holds for the ranks alone (mpiexec needs large files of its
+  // own), and the ranks talk over TCP, whose set-up writes no file.
+  std::vector<std::string> command = {"env", "TARNWICK_PROGRESS=0", "OMPI_MCA_btl=self,tcp"};
+  const std::string limit = c.fileSizeLimitKib > 0
+                                ? "ulimit -f " + std::to_string(c.fileSizeLimitKib) + "; "
+                                : std::string();
+  for (const std::string& word : runner::mpiexec(
+           2, {"sh", "-c", limit + "exec \"$0\" \"$@\"", TARNWICK_PROGRAM, instance, prefix})) {
+    command.push_back(word);
+  }
+  const runner::Result result = runner::run(command, 120.0);
+  EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+  EXPECT_EQ(solver::allFilesBeside(earlier), c.filesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableFiles,
+    testing::Values(
+        // The stable set of 3000 vertices makes every file larger than 8 KiB.
+        UnwritableCase{"WriteFailsAtTheFileSizeLimit",
+                       "3000 0\n",
+                       "run",
+                       8,
+                       3,
+                       "run_result.json.part: File too large; the file is not written",
+                       "value: 3000",
+                       {}},
+        UnwritableCase{"EarlierResultOfAnInstanceThatCannotBeRead",
+                       "",
+                       "run",
+                       0,
+                       1,
+                       "",
+                       "Problems reading input file (cannot open ",
+                       {"run_error.txt"}},
+        UnwritableCase{"MissingDirectory", "3 0\n", "absent/run", 0, 1,
+                       "absent: No such file or directory", "", kEarlierFiles},
+        UnwritableCase{"NameTooLongForTheTemporaryFiles", "3 0\n", std::string(229, 'a'), 0, 1,
+                       "file names would be up to 256 bytes long", "", kEarlierFiles}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 }  // namespace
