@@ -85,11 +85,14 @@ int main(int argc, char** argv) {
   if (arguments.files.size() == 1) {
     write(std::cout, instance, arguments.complement);
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    if (!std::cout) failure("cannot write the standard output");
+    return 0;
   }
   std::ofstream out(arguments.files[1], std::ios::trunc);
   if (!out.is_open()) failure("cannot write " + arguments.files[1]);
   write(out, instance, arguments.complement);
   out.close();
-  return out ? 0 : 1;
+  // What was written may be cut short: the message says the file is no result.
+  if (!out) failure("cannot write " + arguments.files[1] + " (it is incomplete)");
+  return 0;
 }

@@ -2,6 +2,7 @@
 // its refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -98,17 +99,25 @@ TEST(Converter, BadArgumentsAndInputsEndWithStatusOneAndNoOutput) {
   const std::string defective = fixtures::writeTempFile("p edge 3 1\ne 1 4\n");
   const std::string huge = fixtures::writeTempFile("p edge 1000000 0\n");
   const std::string good = fixtures::writeTempFile("p edge 2 1\ne 1 2\n");
-  for (const BadRun& c : {
-           BadRun{"NoArguments", {}, "usage: tarnwick-convert"},
-           BadRun{"OnlyTheOption", {"--complement"}, "usage: tarnwick-convert"},
-           BadRun{"ThreeFiles", {good, "a", "b"}, "usage: tarnwick-convert"},
-           BadRun{"UnknownOption", {"--complemnt", good}, "unknown option '--complemnt'"},
-           BadRun{"MissingInput", {absent}, "cannot open " + absent},
-           BadRun{"DefectiveInput",
-                  {defective},
-                  "Problems reading input file (edge 1: vertex2 has to be between 1 and 3)"},
-           BadRun{"ComplementTooLarge", {"--complement", huge}, "more edges than"},
-       }) {
+  const std::string directory = fixtures::freshTempPath("directory");
+  std::filesystem::create_directory(directory);
+  std::vector<BadRun> cases = {
+      BadRun{"NoArguments", {}, "usage: tarnwick-convert"},
+      BadRun{"OnlyTheOption", {"--complement"}, "usage: tarnwick-convert"},
+      BadRun{"ThreeFiles", {good, "a", "b"}, "usage: tarnwick-convert"},
+      BadRun{"UnknownOption", {"--complemnt", good}, "unknown option '--complemnt'"},
+      BadRun{"MissingInput", {absent}, "cannot open " + absent},
+      BadRun{"DirectoryAsInput", {directory}, "cannot open " + directory},
+      BadRun{"DefectiveInput",
+             {defective},
+             "Problems reading input file (edge 1: vertex2 has to be between 1 and 3)"},
+      BadRun{"ComplementTooLarge", {"--complement", huge}, "more edges than"},
+  };
+  // A device on which every write fails, as on a full disk.
+  if (std::filesystem::is_character_file("/dev/full")) {
+    cases.push_back({"OutputOnAFullDevice", {good, "/dev/full"}, "cannot write /dev/full"});
+  }
+  for (const BadRun& c : cases) {
     SCOPED_TRACE(c.name);
     const runner::Result run = convert(c.arguments);
     EXPECT_EQ(run.exitStatus, 1);
