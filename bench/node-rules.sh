@@ -3,11 +3,65 @@
 # each of the four off, and with all off, one setting after the other, so
 # that the runs of one instance see about the same load.
 #   bench/node-rules.sh [-n PROCESSES] [-t SECONDS] [-o DIR] FILE...
+#   bench/node-rules.sh --markdown CSV
 # writes DIR/node-rules.csv (the rows of run-suite.sh with the setting in
 # front) and DIR/node-rules.md (the table per instance and the sums over the
 # instances that finish in every setting). See bench/README.md.
 set -euo pipefail
 here=$(dirname "$0")
+
+# The table per instance and setting and the sums, in Markdown.
+markdown() {
+  python3 - "$1" <<'PYEOF'
+import csv, sys
+from collections import OrderedDict
+rows = list(csv.DictReader(open(sys.argv[1])))
+settings = list(OrderedDict.fromkeys(r["setting"] for r in rows))
+names = {"on": "all on", "off": "all off"}
+label = lambda s: names.get(s, s.replace("TARNWICK_", "").lower() + " off")
+finished = lambda r: r["exit_status"] == "0" and r["timeout"] == "no"
+def cell(r):
+    if r["timeout"] == "yes":
+        # A stopped run still reports how far it got.
+        return "stopped at %s / %s / %.0f" % (r["nodes"], r["upper_bound_computations"],
+                                             float(r["wall_s"])) if r["nodes"] else "timeout"
+    if not finished(r):
+        return "exit " + r["exit_status"]
+    return "%s / %s / %.1f" % (r["nodes"], r["upper_bound_computations"], float(r["wall_s"]))
+print("nodes / upper-bound computations / wall s, per setting:\n")
+print("| instance | value | " + " | ".join(label(s) for s in settings) + " | load1 |")
+print("| --- | --- | " + " | ".join("---" for _ in settings) + " | --- |")
+by = {}
+for r in rows:
+    by.setdefault(r["instance"], {})[r["setting"]] = r
+for name, runs in by.items():
+    values = sorted({r["value"] for r in runs.values() if finished(r)})
+    loads = [float(r["load1"]) for r in runs.values() if r["load1"]]
+    print("| %s | %s | %s | %s |" % (name, "/".join(values),
+          " | ".join(cell(runs[s]) if s in runs else "-" for s in settings),
+          "%.0f-%.0f" % (min(loads), max(loads)) if loads else ""))
+common = [n for n, runs in by.items() if all(s in runs and finished(runs[s]) for s in settings)]
+print("\nSums over the %d instances that finish in every setting:\n" % len(common))
+print("| setting | nodes | upper-bound computations | wall s | clique-cover prunes |")
+print("| --- | --- | --- | --- | --- |")
+for s in settings:
+    total = lambda key: sum(float(by[n][s][key] or 0) for n in common)
+    print("| %s | %d | %d | %.1f | %d |" % (label(s), total("nodes"),
+          total("upper_bound_computations"), total("wall_s"), total("cover_pruned")))
+done = [n for n, runs in by.items() if settings[0] in runs and finished(runs[settings[0]])]
+print("\nSums over the %d instances that finish with %s; a stopped run counts with what it"
+      " had done, so its sums are lower bounds (marked >=):\n" % (len(done), label(settings[0])))
+print("| setting | nodes | upper-bound computations |")
+print("| --- | --- | --- |")
+for s in settings:
+    runs = [by[n][s] for n in done if s in by[n]]
+    stopped = any(not finished(r) for r in runs)
+    total = lambda key: sum(float(r[key] or 0) for r in runs)
+    mark = ">= " if stopped else ""
+    print("| %s | %s%d | %s%d |" % (label(s), mark, total("nodes"), mark,
+          total("upper_bound_computations")))
+PYEOF
+}
 
 processes=6
 limit=60
@@ -18,11 +72,12 @@ while [ $# -gt 0 ]; do
     -n) processes=${2:?}; shift 2 ;;
     -t) limit=${2:?}; shift 2 ;;
     -o) out=${2:?}; shift 2 ;;
-    -*) sed -n '5,8p' "$0" | sed 's/^# *//' >&2; exit 1 ;;
+    --markdown) markdown "${2:?}"; exit ;;
+    -*) sed -n '3,9p' "$0" | sed 's/^# *//' >&2; exit 1 ;;
     *) files+=("$1"); shift ;;
   esac
 done
-[ ${#files[@]} -gt 0 ] || { sed -n '5,8p' "$0" | sed 's/^# *//' >&2; exit 1; }
+[ ${#files[@]} -gt 0 ] || { sed -n '3,9p' "$0" | sed 's/^# *//' >&2; exit 1; }
 mkdir -p "$out"
 csv=$out/node-rules.csv
 rules="TARNWICK_REDUCE TARNWICK_CLIQUE_COVER TARNWICK_COMPONENTS TARNWICK_RAMP_UP"
@@ -49,37 +104,5 @@ for file in "${files[@]}"; do
   done
 done
 
-python3 - "$csv" <<'PYEOF' >"$out/node-rules.md"
-import csv, sys
-from collections import OrderedDict
-rows = list(csv.DictReader(open(sys.argv[1])))
-settings = list(OrderedDict.fromkeys(r["setting"] for r in rows))
-names = {"on": "all on", "off": "all off"}
-label = lambda s: names.get(s, s.replace("TARNWICK_", "").lower() + " off")
-finished = lambda r: r["exit_status"] == "0" and r["timeout"] == "no"
-def cell(r):
-    if not finished(r):
-        return "timeout" if r["timeout"] == "yes" else "exit " + r["exit_status"]
-    return "%s / %s / %.1f" % (r["nodes"], r["upper_bound_computations"], float(r["wall_s"]))
-print("nodes / upper-bound computations / wall s, per setting:\n")
-print("| instance | value | " + " | ".join(label(s) for s in settings) + " | load1 |")
-print("| --- | --- | " + " | ".join("---" for _ in settings) + " | --- |")
-by = {}
-for r in rows:
-    by.setdefault(r["instance"], {})[r["setting"]] = r
-for name, runs in by.items():
-    values = sorted({r["value"] for r in runs.values() if finished(r)})
-    loads = [float(r["load1"]) for r in runs.values() if r["load1"]]
-    print("| %s | %s | %s | %s |" % (name, "/".join(values),
-          " | ".join(cell(runs[s]) if s in runs else "-" for s in settings),
-          "%.0f-%.0f" % (min(loads), max(loads)) if loads else ""))
-common = [n for n, runs in by.items() if all(s in runs and finished(runs[s]) for s in settings)]
-print("\nSums over the %d instances that finish in every setting:\n" % len(common))
-print("| setting | nodes | upper-bound computations | wall s | clique-cover prunes |")
-print("| --- | --- | --- | --- | --- |")
-for s in settings:
-    total = lambda key: sum(float(by[n][s][key] or 0) for n in common)
-    print("| %s | %d | %d | %.1f | %d |" % (label(s), total("nodes"),
-          total("upper_bound_computations"), total("wall_s"), total("cover_pruned")))
-PYEOF
+markdown "$csv" >"$out/node-rules.md"
 cat "$out/node-rules.md"
