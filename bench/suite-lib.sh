@@ -144,16 +144,20 @@ bench_prepare() {
 bench_size() { head -c 4096 "$1" | tr -s ' \t\n' '  ' | cut -d' ' -f1,2; }
 
 # Whether the theta programs of an instance fit into memory with one per
-# worker: CSDP keeps a dense Schur complement of one row per constraint (an
+# worker. CSDP keeps a dense Schur complement of one row per constraint (an
 # edge, a vertex, the homogenising entry), so an instance with many edges
-# would take every worker into the gigabytes at once. Refusing it keeps the
-# machine alive for the other jobs on it.
+# would take every worker into the gigabytes at once; the first-order engine
+# keeps some ten matrices of order n + 1 whatever the edges. The rule follows
+# TARNWICK_SDP_ENGINE: CSDP's when it is csdp, the first-order engine's
+# otherwise (the automatic choice gives CSDP only the small, sparse nodes).
+# Refusing an instance keeps the machine alive for the other jobs on it.
 bench_fits_memory() {
   local n=$1 m=$2 workers=$3
   local available
   available=$(awk '/MemAvailable/ { print $2 * 1024 }' /proc/meminfo)
-  awk -v n="$n" -v m="$m" -v w="$workers" -v a="$available" \
-    'BEGIN { rows = m + n + 1; exit !(8 * rows * rows * w < 0.6 * a) }'
+  awk -v n="$n" -v m="$m" -v w="$workers" -v a="$available" -v e="${TARNWICK_SDP_ENGINE:-auto}" \
+    'BEGIN { rows = e == "csdp" ? m + n + 1 : sqrt(10) * (n + 1)
+             exit !(8 * rows * rows * w < 0.6 * a) }'
 }
 
 # Runs COMMAND... with a time limit of T seconds in a process group of its

@@ -28,6 +28,9 @@ constexpr double kPenaltyImbalance = 2.0;
 // (it is not monotone along the iterations).
 constexpr int kCertifyEvery = 10;
 constexpr double kCertifyBelow = 1e-2;
+// A full-accuracy solve ends with its certified bound within this many
+// tolerances (relative) of its primal value.
+constexpr double kCertifiedGap = 5.0;
 
 struct Entry {
   int i;
@@ -121,6 +124,7 @@ class DualAlternatingDirections {
     double best = sign_ * std::numeric_limits<double>::infinity();
     solution.status = SolutionStatus::MaxIterations;
     int iteration = 0;
+    int nextCertifiedCheck = 0;
     while (iteration < settings_.firstOrderMaxIterations) {
       ++iteration;
       // Multiplier step: y = mu (b - A X) + A (C - S).
@@ -198,9 +202,18 @@ class DualAlternatingDirections {
       } else if (iteration % kCertifyEvery == 0 && residual < kCertifyBelow) {
         keepBetter(best, certificate_.bound(formDual()));
       }
-      if (std::max(residual, gap) < settings_.tolerance) {
-        solution.status = SolutionStatus::Optimal;
-        break;
+      if (std::max(residual, gap) < settings_.tolerance && iteration >= nextCertifiedCheck) {
+        // Small residuals leave a certified bound a little above the primal
+        // value (the dual slack's negative part times the size bound): done
+        // once it is within kCertifiedGap tolerances of it.
+        keepBetter(best, certificate_.bound(formDual()));
+        const double objective = modelValue(-primalValue);
+        if (sign_ * (best - objective) <=
+            kCertifiedGap * settings_.tolerance * (1.0 + std::fabs(objective))) {
+          solution.status = SolutionStatus::Optimal;
+          break;
+        }
+        nextCertifiedCheck = iteration + kCertifyEvery;
       }
       if (primalResidual > kPenaltyImbalance * dualResidual) {
         dualAhead = 0;
