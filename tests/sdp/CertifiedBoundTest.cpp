@@ -150,18 +150,4 @@ TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
   unsetenv("TARNWICK_SDP_ENGINE");
 }
 
-// Loops and repeated edges leave the simple graph's bound in both engines.
-TEST_F(CertifiedBoundTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
-  std::vector<Edge> edges = fixtures::cycleEdges(7);
-  edges.push_back({2, 1});
-  edges.push_back(edges[0]);
-  edges.push_back({3, 3});
-  Graph graph = fixtures::makeGraph(7, edges);
-  for (const char* engine : kEngines) {
-    ThetaProbe probe;
-    ThetaProbe::Outcome outcome = probe.solve(graph, engine, 0, NAN);
-    EXPECT_NEAR(outcome.certified, oddCycleTheta(7), 1e-5) << engine;
-  }
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "bnb/Params.h"
@@ -78,18 +79,23 @@ TEST_F(ThetaTest, EdgelessGraphHasThetaNAndUnitVector) {
 }
 
 // Loops constrain a stable set nowhere else in the search, and a repeated
-// edge is the same edge: both must leave the bound of the simple graph.
+// edge is the same edge: both must leave the bound of the simple graph, in
+// either SDP engine.
 TEST_F(ThetaTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
   std::vector<Edge> edges = fixtures::cycleEdges(5);
   edges.push_back({2, 1});
   edges.push_back(edges[0]);
   edges.push_back({3, 3});
   Graph g = fixtures::makeGraph(5, edges);
-  BoundComputationTheta theta;
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
-  EXPECT_NEAR(bound, std::sqrt(5.0), kTol);
+  for (const char* engine : {"csdp", "first-order"}) {
+    setenv("TARNWICK_SDP_ENGINE", engine, 1);
+    BoundComputationTheta theta;
+    double bound = 0.0;
+    int branchVar = 0;
+    ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0) << engine;
+    EXPECT_NEAR(bound, std::sqrt(5.0), kTol) << engine;
+  }
+  unsetenv("TARNWICK_SDP_ENGINE");
 }
 
 TEST_F(ThetaTest, EmptyGraphSolvesNothingAndChangesNothing) {

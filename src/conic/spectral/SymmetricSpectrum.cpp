@@ -20,86 +20,78 @@ void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, con
 
 namespace conic {
 
+// One dsyevr call on `matrix` (destroyed): jobz "V" or "N", range "A", "V"
+// (eigenvalues in (lower, upper]) or "I" (indices first..last, 1-based).
+// Returns LAPACK's info; `found` eigenvalues go to values, their vectors (for
+// "V") to vectors. A negative `workSize` only queries the work space sizes.
+int SymmetricSpectrum::decompose(const char* jobz, const char* range, double* matrix, double lower,
+                                 double upper, int first, int last, int& found, double* values,
+                                 double* vectors, int workSize, int iworkSize) {
+  int n = n_;
+  double abstol = 0.0;
+  int ldz = *jobz == 'V' ? n : 1;
+  int info = 0;
+  dsyevr_(jobz, range, "L", &n, matrix, &n, &lower, &upper, &first, &last, &abstol, &found, values,
+          vectors, &ldz, support_.data(), work_.data(), &workSize, iwork_.data(), &iworkSize, &info,
+          1, 1, 1);
+  return info;
+}
+
 SymmetricSpectrum::SymmetricSpectrum(int order) : n_(order) {
   if (order < 1) throw std::invalid_argument("order: must be positive");
   // Work space from LAPACK's own query for the widest call, kept for all.
-  int n = n_;
-  std::vector<double> a(std::size_t(n) * n, 0.0);
-  std::vector<double> z(std::size_t(n) * n, 0.0);
+  std::size_t n = n_;
+  std::vector<double> a(n * n, 0.0);
+  std::vector<double> z(n * n, 0.0);
   std::vector<double> w(n, 0.0);
-  support_.assign(2 * std::size_t(n), 0);
-  double vl = 0.0;
-  double vu = 1.0;
-  int il = 1;
-  int iu = 1;
-  double abstol = 0.0;
-  int m = 0;
-  double workSize = 0.0;
-  int iworkSize = 0;
-  int query = -1;
-  int info = 0;
-  dsyevr_("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &m, w.data(), z.data(), &n,
-          support_.data(), &workSize, &query, &iworkSize, &query, &info, 1, 1, 1);
-  work_.assign(std::max<std::size_t>(std::size_t(workSize), 26 * std::size_t(n)), 0.0);
-  iwork_.assign(std::max(iworkSize, 10 * n), 0);
+  support_.assign(2 * n, 0);
+  work_.assign(1, 0.0);
+  iwork_.assign(1, 0);
+  int found = 0;
+  decompose("V", "A", a.data(), 0.0, 1.0, 1, 1, found, w.data(), z.data(), -1, -1);
+  work_.assign(std::max<std::size_t>(std::size_t(work_[0]), 26 * n), 0.0);
+  iwork_.assign(std::max<std::size_t>(std::size_t(iwork_[0]), 10 * n), 0);
 }
 
 bool SymmetricSpectrum::eigenpairsIn(std::vector<double>& matrix, double lower, double upper,
                                      std::vector<double>& values, std::vector<double>& vectors) {
-  int n = n_;
+  std::size_t n = n_;
   values.resize(n);
-  vectors.resize(std::size_t(n) * n);
+  vectors.resize(n * n);
   copy_ = matrix;
-  int il = 1;
-  int iu = n;
-  double abstol = 0.0;
-  int m = 0;
-  int lwork = static_cast<int>(work_.size());
-  int liwork = static_cast<int>(iwork_.size());
-  int info = 0;
-  dsyevr_("V", "V", "L", &n, matrix.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
-          values.data(), vectors.data(), &n, support_.data(), work_.data(), &lwork, iwork_.data(),
-          &liwork, &info, 1, 1, 1);
+  const int work = static_cast<int>(work_.size());
+  const int iwork = static_cast<int>(iwork_.size());
+  int found = 0;
+  int info = decompose("V", "V", matrix.data(), lower, upper, 1, n_, found, values.data(),
+                       vectors.data(), work, iwork);
   if (info > 0) {
     // Inverse iteration can fail on large clusters of eigenvalues; the full
     // decomposition (relatively robust representations) does not.
-    dsyevr_("V", "A", "L", &n, copy_.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
-            values.data(), vectors.data(), &n, support_.data(), work_.data(), &lwork, iwork_.data(),
-            &liwork, &info, 1, 1, 1);
+    info = decompose("V", "A", copy_.data(), lower, upper, 1, n_, found, values.data(),
+                     vectors.data(), work, iwork);
     if (info != 0) return false;
     int first = 0;
-    while (first < m && values[first] <= lower) ++first;
+    while (first < found && values[first] <= lower) ++first;
     int last = first;
-    while (last < m && values[last] <= upper) ++last;
+    while (last < found && values[last] <= upper) ++last;
     std::copy(values.begin() + first, values.begin() + last, values.begin());
-    std::copy(vectors.begin() + std::size_t(first) * n, vectors.begin() + std::size_t(last) * n,
-              vectors.begin());
-    m = last - first;
+    std::copy(vectors.begin() + first * n, vectors.begin() + last * n, vectors.begin());
+    found = last - first;
   }
   if (info != 0) return false;
-  values.resize(m);
-  vectors.resize(std::size_t(n) * m);
+  values.resize(found);
+  vectors.resize(n * found);
   return true;
 }
 
 bool SymmetricSpectrum::smallestEigenvalue(const std::vector<double>& matrix, double& value) {
-  int n = n_;
   copy_ = matrix;
-  double vl = 0.0;
-  double vu = 0.0;
-  int il = 1;
-  int iu = 1;
-  double abstol = 0.0;
-  int m = 0;
-  std::vector<double> w(n);
+  std::vector<double> w(n_);
   double z = 0.0;
-  int ldz = 1;
-  int lwork = static_cast<int>(work_.size());
-  int liwork = static_cast<int>(iwork_.size());
-  int info = 0;
-  dsyevr_("N", "I", "L", &n, copy_.data(), &n, &vl, &vu, &il, &iu, &abstol, &m, w.data(), &z, &ldz,
-          support_.data(), work_.data(), &lwork, iwork_.data(), &liwork, &info, 1, 1, 1);
-  if (info != 0 || m < 1) return false;
+  int found = 0;
+  int info = decompose("N", "I", copy_.data(), 0.0, 0.0, 1, 1, found, w.data(), &z,
+                       static_cast<int>(work_.size()), static_cast<int>(iwork_.size()));
+  if (info != 0 || found < 1) return false;
   value = w[0];
   return true;
 }

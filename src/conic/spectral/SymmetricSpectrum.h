@@ -26,6 +26,10 @@ class SymmetricSpectrum {
   bool isPositiveDefiniteAfterShift(const std::vector<double>& matrix, double shift);
 
  private:
+  int decompose(const char* jobz, const char* range, double* matrix, double lower, double upper,
+                int first, int last, int& found, double* values, double* vectors, int workSize,
+                int iworkSize);
+
   int n_;
   std::vector<double> copy_;
   std::vector<double> work_;
