@@ -25,7 +25,7 @@ struct Settings {
   // minimisation); NaN for none. While the iterate's objective is clearly
   // on the near side, a backend may stop at looseTolerance instead.
   double decisionThreshold = std::numeric_limits<double>::quiet_NaN();
-  double looseTolerance = 1e-3;
+  double looseTolerance = 1e-4;
 };
 
 struct Solution {
