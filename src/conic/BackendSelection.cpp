@@ -20,7 +20,7 @@ namespace {
 
 // How many times fewer iterations the first-order engine needs to decide a
 // threshold than to reach full accuracy (typically).
-constexpr double kDecisionSpeedup = 5.0;
+constexpr double kDecisionSpeedup = 3.0;
 
 // In order of preference: the first-order engine when asked for (for the
 // forms it accepts), CSDP for anything with PSD blocks or only linear

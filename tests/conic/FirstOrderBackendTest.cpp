@@ -79,7 +79,9 @@ TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   EXPECT_FALSE(firstOrderIsCheaper(thetaShape(100, 0.1), full));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.5), full));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(300, 0.1), full));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(150, 0.1), decision));
+  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(125, 0.1), decision));
+  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(200, 0.1), decision));
+  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.3), decision));
 }
 
 }  // namespace
