@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -373,8 +374,21 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
   }
 }
 
+// Each setting named for what it switches off.
+std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
+  static const std::map<std::string, std::string> names = {
+      {"", "AllOn"},
+      {"TARNWICK_REDUCE", "ReduceOff"},
+      {"TARNWICK_CLIQUE_COVER", "CliqueCoverOff"},
+      {"TARNWICK_COMPONENTS", "ComponentsOff"},
+      {"TARNWICK_RAMP_UP", "RampUpOff"},
+      {"all", "AllOff"}};
+  return names.at(info.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
-                                           "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP", "all"));
+                                           "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP", "all"),
+                         settingName);
 
 }  // namespace
