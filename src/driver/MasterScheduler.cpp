@@ -544,6 +544,7 @@ void MasterScheduler::progressLine(bool improved) {
   figures.busy = activeCount_;
   figures.incumbent = g_lowerBound;
   figures.bestBound = bestBound();
+  figures.boundingRoot = nodeCount_ == 1 && prunedCount_ == 0 && activeCount_ > 0;
   progress_.line(figures, improved);
 }
 

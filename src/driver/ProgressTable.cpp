@@ -12,7 +12,7 @@ namespace {
 
 // Column widths; the time column holds the improvement mark, the seconds and
 // "s", the gap column the per cent sign.
-constexpr int kTimeWidth = 9;
+constexpr int kTimeWidth = 11;
 constexpr int kCreatedWidth = 12;
 constexpr int kPrunedWidth = 11;
 constexpr int kOpenWidth = 10;
@@ -71,12 +71,16 @@ void ProgressTable::line(const ProgressFigures& figures, bool improved) {
     header();
   }
   const std::ios::fmtflags flags = out_.flags();
-  out_ << (improved ? '*' : ' ') << std::setw(kTimeWidth - 2) << std::fixed << std::setprecision(1)
+  out_ << (improved ? '*' : ' ') << std::setw(kTimeWidth - 2) << std::fixed << std::setprecision(2)
        << figures.seconds << "s" << std::setw(kCreatedWidth) << figures.nodes
        << std::setw(kPrunedWidth) << figures.pruned << std::setw(kOpenWidth) << figures.open
-       << std::setw(kBusyWidth) << figures.busy << std::setw(kValueWidth) << figures.incumbent
-       << std::setw(kBoundWidth) << std::setprecision(3) << figures.bestBound;
-  writeGap(out_, figures.bestBound, figures.incumbent);
+       << std::setw(kBusyWidth) << figures.busy << std::setw(kValueWidth) << figures.incumbent;
+  if (figures.boundingRoot) {
+    out_ << "   bounding the root";
+  } else {
+    out_ << std::setw(kBoundWidth) << std::setprecision(4) << figures.bestBound;
+    writeGap(out_, figures.bestBound, figures.incumbent);
+  }
   out_ << std::endl;
   out_.flags(flags);
   lastLineAt_ = figures.seconds;
@@ -88,8 +92,16 @@ void ProgressTable::summary(const char* status, int value, double bestBound, int
   if (!enabled_) {
     return;
   }
-  out_ << "result: " << status << "  value " << value << "  best bound " << bestBound << "  nodes "
-       << nodes << "  seconds " << seconds << std::endl;
+  const std::ios::fmtflags flags = out_.flags();
+  out_ << "result: " << status << "  value " << value << "  best bound ";
+  if (bestBound == std::floor(bestBound) && std::fabs(bestBound) < 1e15) {
+    out_ << static_cast<long long>(bestBound);
+  } else {
+    out_ << std::fixed << std::setprecision(4) << bestBound;
+  }
+  out_ << "  nodes " << nodes << "  seconds " << std::fixed << std::setprecision(2) << seconds
+       << std::endl;
+  out_.flags(flags);
 }
 
 bool progressWantedByEnvironment() { return switchedOnByEnvironment("TARNWICK_PROGRESS"); }

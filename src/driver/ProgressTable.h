@@ -17,6 +17,10 @@ struct ProgressFigures {
   int busy = 0;          // workers holding a node
   int incumbent = 0;
   double bestBound = 0.0;
+  // No node has come back yet while a worker holds the root: its bound is
+  // still the vertex count, so the line says that the root is being bounded
+  // instead.
+  bool boundingRoot = false;
 };
 
 class ProgressTable {
@@ -32,6 +36,8 @@ class ProgressTable {
   // so that the master can ask on every turn of its wait loop.
   bool due(double seconds) const;
   void line(const ProgressFigures& figures, bool improved);
+  // The final line: bounds as in the result file, whole numbers without
+  // decimals and others with four, the seconds with two.
   void summary(const char* status, int value, double bestBound, int nodes, double seconds);
 
  private:

@@ -39,7 +39,31 @@ TEST(ProgressTable, HeaderBeforeLinesOneTwentyOneAndFortyOne) {
   EXPECT_EQ(fixtures::occurrences(text, "best bound"), 3);
   EXPECT_EQ(fixtures::occurrences(text, "\n*"), 1);
   // value 10 against bound 11: the reports' relative gap, 2/21.
-  EXPECT_NE(text.find("10       11.000    9.52%\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("10      11.0000    9.52%\n"), std::string::npos) << text;
+}
+
+TEST(ProgressTable, TimesToAHundredthBoundsToFourDecimalsAndTheRootWhileItIsBounded) {
+  std::ostringstream out;
+  ProgressTable table(out, true);
+  ProgressFigures figures = at(43199.996);
+  figures.bestBound = 12.14683;
+  table.line(figures, false);
+  figures.seconds = 35.25;
+  figures.boundingRoot = true;
+  table.line(figures, true);
+  table.summary("TIME_LIMIT", 10, 12.14683, 7, 0.126);
+  table.summary("OPTIMAL", 10, 10.0, 7, 600.0);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("\n  43200.00s "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 12.1468 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n*    35.25s "), std::string::npos) << text;
+  EXPECT_NE(text.find("10   bounding the root\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("result: TIME_LIMIT  value 10  best bound 12.1468  nodes 7  seconds 0.13\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("result: OPTIMAL  value 10  best bound 10  nodes 7  seconds 600.00\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(ProgressTable, SwitchedOffItPrintsNothing) {
