@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""Randomized differential sweep of the solver's exactness.
+
+  bench/exactness-sweep.py [-b BUILD] [-o DIR] [-r RUNS] [-s SEED] [-j PROCESSES]
+                           [--instances DIR] [--pilot RUNS] [--set NAME=VALUE]...
+                           [--vertices MIN:MAX] [--density MIN:MAX]
+
+Builds many small and medium graphs (G(n, p) from tarnwick-gen, n and p
+drawn from --vertices (5:70) and --density (0.05:0.9), graphs with
+isolated vertices, pendant paths, several components, loops and repeated
+edges, complete and edgeless graphs, the coding graphs, public instances when
+--instances names the folder with dimacs/ and coding/), solves each with
+tarnwick under mpiexec with 2, 3 or 5 processes and a random setting of the
+engine and the node-rule and local-search switches, and compares every run
+against exact-alpha (an exact solver that shares no code with tarnwick):
+exit status 0, status OPTIMAL, value = alpha, the stable set stable in the
+input graph and of the reported size, the same set and value on standard
+output, and a best bound >= alpha. --pilot RUNS adds that many pilot runs on
+graphs of up to 40 vertices. --set pins a switch for every run (e.g.
+TARNWICK_LOCAL_SEARCH=0, so that the search starts from a weak incumbent and
+prunes on the bounds much more). At most PROCESSES (6) MPI processes run at once.
+Writes DIR/sweep.csv (one row per run) and prints every failure with the
+command that reproduces it; the exit status is 1 when any run failed.
+"""
+import argparse
+import concurrent.futures
+import csv
+import itertools
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import threading
+
+SWITCHES = ["TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
+            "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_SEARCH"]
+ENGINES = ["csdp", "first-order", "auto"]
+RUN_SECONDS = 300
+
+
+def rudy(n, edges):
+    lines = ["%d %d" % (n, len(edges))] + ["%d %d 1" % e for e in edges]
+    return "\n".join(lines) + "\n"
+
+
+def read_rudy(text):
+    numbers = text.split()
+    n, m = int(numbers[0]), int(numbers[1])
+    edges = [(int(numbers[2 + 3 * i]), int(numbers[3 + 3 * i])) for i in range(m)]
+    return n, edges
+
+
+class Budget:
+    """Processes that may run at once; a run takes all of its own at once."""
+
+    def __init__(self, processes):
+        self.free = processes
+        self.changed = threading.Condition()
+
+    def take(self, processes):
+        with self.changed:
+            self.changed.wait_for(lambda: self.free >= processes)
+            self.free -= processes
+
+    def give(self, processes):
+        with self.changed:
+            self.free += processes
+            self.changed.notify_all()
+
+
+class Sweep:
+    def __init__(self, args):
+        self.args = args
+        self.build = os.path.abspath(args.build)
+        self.out = os.path.abspath(args.out)
+        self.random = random.Random(args.seed)
+        self.budget = Budget(args.processes)
+        self.lock = threading.Lock()
+        self.rows = []
+        self.vertices = [int(v) for v in args.vertices.split(":")]
+        self.density = [float(p) for p in args.density.split(":")]
+        self.pinned = dict(pair.split("=", 1) for pair in args.set)
+        self.failures = []
+        os.makedirs(os.path.join(self.out, "graphs"), exist_ok=True)
+
+    def tool(self, *parts):
+        return os.path.join(self.build, *parts)
+
+    def generate(self, n, p, seed):
+        return subprocess.run([self.tool("tools", "tarnwick-gen"), str(n), str(p), str(seed)],
+                              check=True, capture_output=True, text=True).stdout
+
+    def save(self, name, text):
+        path = os.path.join(self.out, "graphs", name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    # ---- instances: (name, path the solver reads, exact-alpha arguments)
+    def instances(self):
+        rnd = self.random
+        result = []
+        for i in range(self.args.runs):
+            kind = rnd.choice(["gnp"] * 5 + ["isolated", "pendant", "components", "multi"])
+            n = rnd.randint(*self.vertices)
+            p = round(rnd.uniform(*self.density), 3)
+            seed = rnd.randint(0, 2**32 - 1)
+            base_n, edges = read_rudy(self.generate(n, p, seed))
+            name = "%s-%d-%s-%d" % (kind, n, p, seed)
+            if kind == "isolated":
+                extra = rnd.randint(1, 8)
+                base_n += extra
+            elif kind == "pendant":
+                for _ in range(rnd.randint(1, 4)):
+                    at = rnd.randint(1, base_n)
+                    for _ in range(rnd.randint(1, 5)):
+                        base_n += 1
+                        edges.append((at, base_n))
+                        at = base_n
+            elif kind == "components":
+                for _ in range(rnd.randint(1, 3)):
+                    k = rnd.randint(2, 30)
+                    q = round(rnd.uniform(0.05, 0.9), 3)
+                    kn, kedges = read_rudy(self.generate(k, q, rnd.randint(0, 2**32 - 1)))
+                    edges += [(u + base_n, v + base_n) for u, v in kedges]
+                    base_n += kn
+                rnd.shuffle(edges)
+            elif kind == "multi":
+                for _ in range(rnd.randint(1, 6)):
+                    v = rnd.randint(1, base_n)
+                    edges.append((v, v))
+                for e in rnd.sample(edges, min(len(edges), rnd.randint(1, 10))):
+                    edges.append((e[1], e[0]) if rnd.random() < 0.5 else e)
+                rnd.shuffle(edges)
+            path = self.save(name + ".dat", rudy(base_n, edges))
+            result.append((name, path, [path]))
+        for n in [1, 2, 7, 40]:
+            edges = [(u, v) for u in range(1, n + 1) for v in range(u + 1, n + 1)]
+            path = self.save("complete-%d.dat" % n, rudy(n, edges))
+            result.append(("complete-%d" % n, path, [path]))
+            path = self.save("edgeless-%d.dat" % n, rudy(n, []))
+            result.append(("edgeless-%d" % n, path, [path]))
+        for family in ["1dc", "2dc", "1tc", "1et", "1zc"]:
+            for words in [16, 32, 64]:
+                text = subprocess.run([self.tool("tools", "tarnwick-gen"), "--coding", family,
+                                       str(words)], check=True, capture_output=True,
+                                      text=True).stdout
+                path = self.save("%s.%d.dat" % (family, words), text)
+                result.append(("%s.%d" % (family, words), path, [path]))
+        if self.args.instances:
+            for name in ["johnson8-2-4", "MANN_a9", "hamming6-2", "hamming6-4", "johnson8-4-4"]:
+                clq = os.path.join(self.args.instances, "dimacs", name + ".clq")
+                path = os.path.join(self.out, "graphs", name + "-complement.dat")
+                subprocess.run([self.tool("tools", "tarnwick-convert"), "--complement", clq, path],
+                               check=True)
+                result.append((name + "-complement", path, ["--complement", clq]))
+            for name in ["1dc.64", "1tc.64", "1et.64"]:
+                path = os.path.join(self.args.instances, "coding", name)
+                path = next(os.path.join(os.path.dirname(path), f)
+                            for f in sorted(os.listdir(os.path.dirname(path)))
+                            if f.startswith(name + "."))
+                result.append((name + "-dimacs", path, [path]))
+        return result
+
+    def exact(self, alpha_args, stable_set):
+        out = subprocess.run([self.tool("bench", "exact-alpha")] + alpha_args +
+                             [str(v) for v in stable_set],
+                             check=True, capture_output=True, text=True).stdout.split()
+        return int(out[1]), int(out[3]), out[5] == "1"
+
+    def mpiexec(self, processes):
+        return ["mpiexec", "--oversubscribe", "-n", str(processes)]
+
+    def environment(self, setting):
+        env = dict(os.environ)
+        env.update({"OMPI_ALLOW_RUN_AS_ROOT": "1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1",
+                    "TARNWICK_PROGRESS": "0", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
+        env.update(setting)
+        return env
+
+    def fail(self, label, why, command):
+        with self.lock:
+            self.failures.append((label, why, command))
+            print("FAIL %s: %s\n  %s" % (label, why, command), flush=True)
+
+    def solve(self, index, name, path, alpha_args, processes, setting):
+        label = "%d %s n=%d %s" % (index, name, processes,
+                                   " ".join("%s=%s" % kv for kv in sorted(setting.items())))
+        work = os.path.join(self.out, "runs", str(index))
+        os.makedirs(work, exist_ok=True)
+        prefix = os.path.join(work, "out")
+        command = self.mpiexec(processes) + [self.tool("tarnwick"), path, prefix]
+        shown = " ".join("%s=%s" % kv for kv in sorted(setting.items())) + " " + \
+            " ".join(command)
+        self.budget.take(processes)
+        try:
+            try:
+                run = subprocess.run(command, env=self.environment(setting), capture_output=True,
+                                     text=True, timeout=RUN_SECONDS)
+                status = run.returncode
+            except subprocess.TimeoutExpired as expired:
+                run, status = expired, "timeout"
+        finally:
+            self.budget.give(processes)
+        stdout = run.stdout if isinstance(run.stdout, str) else (run.stdout or b"").decode()
+        row = {"index": index, "instance": name, "processes": processes,
+               "setting": " ".join("%s=%s" % kv for kv in sorted(setting.items())),
+               "exit": status, "status": "", "value": "", "alpha": "", "best_bound": "",
+               "nodes": "", "seconds": ""}
+        try:
+            with open(prefix + "_result.json") as f:
+                result = json.load(f)
+        except (OSError, ValueError) as error:
+            result = None
+            alpha = self.exact(alpha_args, [])[0]
+            row["alpha"] = alpha
+            self.fail(label, "exit %s, no result JSON (%s)" % (status, error), shown)
+        if result is not None:
+            alpha, size, stable = self.exact(alpha_args, result["stable_set"])
+            row.update(status=result["status"], value=result["value"], alpha=alpha,
+                       best_bound=result["best_bound"], nodes=result["nodes"],
+                       seconds=round(result["wall_seconds"], 3))
+            problems = []
+            if status != 0:
+                problems.append("exit status %s" % status)
+            if result["status"] != "OPTIMAL":
+                problems.append("status %s" % result["status"])
+            if result["value"] != alpha:
+                problems.append("value %s but alpha %d" % (result["value"], alpha))
+            if not stable:
+                problems.append("reported set is not stable in the input")
+            if size != result["value"]:
+                problems.append("set of %d vertices for value %s" % (size, result["value"]))
+            if result["best_bound"] < alpha:
+                problems.append("best bound %s below alpha %d" % (result["best_bound"], alpha))
+            value = re.search(r"^value: (\d+)", stdout, re.M)
+            vector = re.search(r"^optimal solution: \(([^)]*)\)", stdout, re.M)
+            if not value or int(value.group(1)) != result["value"]:
+                problems.append("standard output value differs")
+            elif vector:
+                ones = [i + 1 for i, x in enumerate(vector.group(1).split(",")) if x.strip() == "1"]
+                if ones != sorted(result["stable_set"]):
+                    problems.append("standard output set differs from the JSON")
+            if problems:
+                self.fail(label, "; ".join(problems), shown)
+        with self.lock:
+            self.rows.append(row)
+        if not self.args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def pilot(self, index, name, path, alpha_args, processes, setting):
+        label = "%d pilot %s n=%d %s" % (index, name, processes, setting)
+        work = os.path.join(self.out, "runs", str(index))
+        os.makedirs(work, exist_ok=True)
+        shutil.copy(path, os.path.join(work, "G_100_015_1.dat"))
+        command = self.mpiexec(processes) + [self.tool("tarnwick-pilot")]
+        shown = "(in a folder with the graph as G_100_015_1.dat) %s %s" % (
+            " ".join("%s=%s" % kv for kv in setting.items()), " ".join(command))
+        self.budget.take(processes)
+        try:
+            try:
+                run = subprocess.run(command, env=self.environment(setting), cwd=work,
+                                     capture_output=True, text=True, timeout=RUN_SECONDS)
+                status, stdout = run.returncode, run.stdout
+            except subprocess.TimeoutExpired:
+                status, stdout = "timeout", ""
+        finally:
+            self.budget.give(processes)
+        vector = re.search(r"^optimal solution: \(([^)]*)\)", stdout, re.M)
+        value = re.search(r"^value: (\d+)", stdout, re.M)
+        ones = [i + 1 for i, x in enumerate(vector.group(1).split(","))
+                if x.strip() == "1"] if vector else []
+        alpha, size, stable = self.exact(alpha_args, ones)
+        problems = []
+        if status != 0:
+            problems.append("exit status %s" % status)
+        if not value or not vector:
+            problems.append("no solution on standard output")
+        else:
+            if int(value.group(1)) != alpha:
+                problems.append("value %s but alpha %d" % (value.group(1), alpha))
+            if not stable or size != int(value.group(1)):
+                problems.append("reported vector is not a stable set of the value's size")
+        if problems:
+            self.fail(label, "; ".join(problems), shown)
+        with self.lock:
+            self.rows.append({"index": index, "instance": "pilot:" + name,
+                              "processes": processes,
+                              "setting": " ".join("%s=%s" % kv for kv in setting.items()),
+                              "exit": status, "status": "", "value": value.group(1) if value
+                              else "", "alpha": alpha, "best_bound": "", "nodes": "",
+                              "seconds": ""})
+        if not self.args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def settings(self):
+        """Every instance gets one random setting; the corner settings (all on,
+        all off, each engine) come round regularly."""
+        corners = [dict({s: v for s in SWITCHES}, TARNWICK_SDP_ENGINE=e)
+                   for e in ENGINES for v in ["0", "1"]]
+        for i in itertools.count():
+            if i % 4 == 0:
+                yield dict(corners[(i // 4) % len(corners)])
+            else:
+                setting = {s: self.random.choice(["0", "1"]) for s in SWITCHES}
+                setting["TARNWICK_SDP_ENGINE"] = self.random.choice(ENGINES)
+                yield setting
+
+    def run(self):
+        jobs = []
+        settings = self.settings()
+        for index, (name, path, alpha_args) in enumerate(self.instances()):
+            processes = self.random.choice([2, 3, 5])
+            jobs.append((self.solve, index, name, path, alpha_args, processes,
+                         dict(next(settings), **self.pinned)))
+        def small_rudy(path):
+            tokens = open(path).read().split()
+            return tokens[0].isdigit() and int(tokens[0]) <= 40
+
+        pilot_graphs = [j for j in jobs if small_rudy(j[3])]
+        for k in range(self.args.pilot):
+            _, index, name, path, alpha_args, _, _ = pilot_graphs[k % len(pilot_graphs)]
+            setting = {"TARNWICK_LOCAL_SEARCH": self.random.choice(["0", "1"])}
+            jobs.append((self.pilot, len(jobs), name, path, alpha_args,
+                         self.random.choice([2, 3]), setting))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=self.args.processes // 2) as pool:
+            for future in [pool.submit(*job) for job in jobs]:
+                future.result()
+        with open(os.path.join(self.out, "sweep.csv"), "w", newline="") as f:
+            writer = csv.DictWriter(f, fieldnames=list(self.rows[0].keys()))
+            writer.writeheader()
+            for row in sorted(self.rows, key=lambda r: r["index"]):
+                writer.writerow(row)
+        print("%d runs, %d failed" % (len(self.rows), len(self.failures)))
+        return 1 if self.failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("-b", "--build", default="build")
+    parser.add_argument("-o", "--out", default="exactness-sweep-results")
+    parser.add_argument("-r", "--runs", type=int, default=200, help="random graphs")
+    parser.add_argument("-s", "--seed", type=int, default=1)
+    parser.add_argument("-j", "--processes", type=int, default=6)
+    parser.add_argument("--instances", help="folder with dimacs/ and coding/")
+    parser.add_argument("--pilot", type=int, default=0)
+    parser.add_argument("--vertices", default="5:70", metavar="MIN:MAX")
+    parser.add_argument("--density", default="0.05:0.9", metavar="MIN:MAX")
+    parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE")
+    parser.add_argument("--keep", action="store_true", help="keep every run's files")
+    sys.exit(Sweep(parser.parse_args()).run())
+
+
+if __name__ == "__main__":
+    main()
