@@ -150,6 +150,14 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   receiveBuffer_.assign(instance_.n, 0);
   Graph graph(instance_.vertices, instance_.edges);
   g_lbndComp->getLowerBound(&graph, g_lowerBound, x_.data());
+  // The start-up set is checked against the input like every worker's
+  // before it may prune or be reported.
+  if (!isStableSetIndicator(instance_.edges, x_, g_lowerBound)) {
+    writeErrorLine("Rejected the start-up stable set that is not a stable set of " +
+                   std::to_string(g_lowerBound) + " vertices");
+    g_lowerBound = 0;
+    x_.assign(instance_.n, 0);
+  }
   const Subproblem root(graph);
   queue_.pushBack(root);
   if (stopSignal() != 0) {

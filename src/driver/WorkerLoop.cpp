@@ -81,6 +81,13 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   bound(lb);
   if (improvesOn(g_lowerBound, lb)) {
     lb = exchangeBetterSet(rank_, g_lowerBound, x_);
+    // The master answers below the sent size only when it rejected the set:
+    // then it is no stable set, and its size must not hold back the sets
+    // this worker finds next.
+    if (lb < g_lowerBound) {
+      g_lowerBound = lb;
+      std::fill(x_.begin(), x_.end(), 0);
+    }
   }
   if (cannotImprove(workingNode_.upperBound, lb)) {
     sendPruned(rank_);
