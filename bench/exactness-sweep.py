@@ -3,7 +3,7 @@
 
   bench/exactness-sweep.py [-b BUILD] [-o DIR] [-r RUNS] [-s SEED] [-j PROCESSES]
                            [--instances DIR] [--pilot RUNS] [--set NAME=VALUE]...
-                           [--vertices MIN:MAX] [--density MIN:MAX]
+                           [--vertices MIN:MAX] [--density MIN:MAX] [--interrupt MIN:MAX]
 
 Builds many small and medium graphs (G(n, p) from tarnwick-gen, n and p
 drawn from --vertices (5:70) and --density (0.05:0.9), graphs with
@@ -16,7 +16,9 @@ against exact-alpha (an exact solver that shares no code with tarnwick):
 exit status 0, status OPTIMAL, value = alpha, the stable set stable in the
 input graph and of the reported size, the same set and value on standard
 output, and a best bound >= alpha. --pilot RUNS adds that many pilot runs on
-graphs of up to 40 vertices. --set pins a switch for every run (e.g.
+graphs of up to 40 vertices. --interrupt sends every run SIGTERM after a
+random moment: an INTERRUPTED run must then report a stable set of at most
+alpha and a best bound of at least alpha. --set pins a switch for every run (e.g.
 TARNWICK_LOCAL_SEARCH=0, so that the search starts from a weak incumbent and
 prunes on the bounds much more). At most PROCESSES (6) MPI processes run at once.
 Writes DIR/sweep.csv (one row per run) and prints every failure with the
@@ -31,6 +33,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -80,6 +83,8 @@ class Sweep:
         self.budget = Budget(args.processes)
         self.lock = threading.Lock()
         self.rows = []
+        self.interrupt = [float(t) for t in args.interrupt.split(":")] \
+            if args.interrupt else None
         self.vertices = [int(v) for v in args.vertices.split(":")]
         self.density = [float(p) for p in args.density.split(":")]
         self.pinned = dict(pair.split("=", 1) for pair in args.set)
@@ -197,15 +202,9 @@ class Sweep:
             " ".join(command)
         self.budget.take(processes)
         try:
-            try:
-                run = subprocess.run(command, env=self.environment(setting), capture_output=True,
-                                     text=True, timeout=RUN_SECONDS)
-                status = run.returncode
-            except subprocess.TimeoutExpired as expired:
-                run, status = expired, "timeout"
+            status, stdout = self.launch(command, setting, work)
         finally:
             self.budget.give(processes)
-        stdout = run.stdout if isinstance(run.stdout, str) else (run.stdout or b"").decode()
         row = {"index": index, "instance": name, "processes": processes,
                "setting": " ".join("%s=%s" % kv for kv in sorted(setting.items())),
                "exit": status, "status": "", "value": "", "alpha": "", "best_bound": "",
@@ -224,11 +223,14 @@ class Sweep:
                        best_bound=result["best_bound"], nodes=result["nodes"],
                        seconds=round(result["wall_seconds"], 3))
             problems = []
-            if status != 0:
+            stopped = self.args.interrupt and result["status"] == "INTERRUPTED"
+            # mpiexec that got the signal ends with 1 even when the ranks had
+            # finished the search before it passed the signal on.
+            if status != 0 and not (self.args.interrupt and status in (1, 143)):
                 problems.append("exit status %s" % status)
-            if result["status"] != "OPTIMAL":
+            if result["status"] != "OPTIMAL" and not stopped:
                 problems.append("status %s" % result["status"])
-            if result["value"] != alpha:
+            if result["value"] != alpha and not (stopped and result["value"] < alpha):
                 problems.append("value %s but alpha %d" % (result["value"], alpha))
             if not stable:
                 problems.append("reported set is not stable in the input")
@@ -238,7 +240,9 @@ class Sweep:
                 problems.append("best bound %s below alpha %d" % (result["best_bound"], alpha))
             value = re.search(r"^value: (\d+)", stdout, re.M)
             vector = re.search(r"^optimal solution: \(([^)]*)\)", stdout, re.M)
-            if not value or int(value.group(1)) != result["value"]:
+            if stopped:
+                pass  # an interrupted run reports in its files only
+            elif not value or int(value.group(1)) != result["value"]:
                 problems.append("standard output value differs")
             elif vector:
                 ones = [i + 1 for i, x in enumerate(vector.group(1).split(",")) if x.strip() == "1"]
@@ -250,6 +254,28 @@ class Sweep:
             self.rows.append(row)
         if not self.args.keep:
             shutil.rmtree(work, ignore_errors=True)
+
+    def launch(self, command, setting, work):
+        """Runs one solve; with --interrupt it gets SIGTERM after a random
+        moment. Returns the exit status ("timeout" past RUN_SECONDS) and the
+        standard output."""
+        with self.lock:
+            delay = self.random.uniform(*self.interrupt) if self.args.interrupt else None
+        process = subprocess.Popen(command, env=self.environment(setting), cwd=work,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            if delay is not None:
+                try:
+                    stdout, _ = process.communicate(timeout=delay)
+                    return process.returncode, stdout
+                except subprocess.TimeoutExpired:
+                    process.send_signal(signal.SIGTERM)
+            stdout, _ = process.communicate(timeout=RUN_SECONDS)
+            return process.returncode, stdout
+        except subprocess.TimeoutExpired:
+            process.kill()
+            stdout, _ = process.communicate()
+            return "timeout", stdout
 
     def pilot(self, index, name, path, alpha_args, processes, setting):
         label = "%d pilot %s n=%d %s" % (index, name, processes, setting)
@@ -349,6 +375,8 @@ def main():
     parser.add_argument("--pilot", type=int, default=0)
     parser.add_argument("--vertices", default="5:70", metavar="MIN:MAX")
     parser.add_argument("--density", default="0.05:0.9", metavar="MIN:MAX")
+    parser.add_argument("--interrupt", metavar="MIN:MAX",
+                        help="SIGTERM every run after MIN to MAX seconds")
     parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE")
     parser.add_argument("--keep", action="store_true", help="keep every run's files")
     sys.exit(Sweep(parser.parse_args()).run())
