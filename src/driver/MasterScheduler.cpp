@@ -174,7 +174,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
 
 MasterEnd MasterScheduler::endBeforeStart(int exitStatus) {
   for (int w = 1; w < processCount_; ++w) {
-    sendNoInstance(w, exitStatus);
+    sendNoInstance(w);
   }
   return {exitStatus, true};
 }

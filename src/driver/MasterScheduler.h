@@ -60,7 +60,8 @@ class MasterScheduler {
 
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
-  // Tells every worker that the run ends before it started.
+  // Tells every worker that the run ends before it started; each ends with
+  // status 0, the master with `exitStatus`.
   MasterEnd endBeforeStart(int exitStatus);
   // A stop during the start-up, after the first stable set was found.
   MasterEnd startUpInterruptedEnd(int signal);

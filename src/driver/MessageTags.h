@@ -12,8 +12,8 @@ constexpr int kMaster = 0;
 namespace tags {
 
 // Instance message, master -> every worker, once. A vertex count of
-// protocol::kNoInstance instead ends the run before it starts: the only
-// field that follows is the worker's exit status, on kInstanceEdgeCount.
+// protocol::kNoInstance instead ends the run before it starts; nothing
+// follows it.
 constexpr int kInstanceVertexCount = 1;
 constexpr int kInstanceEdgeCount = 2;
 constexpr int kInstanceVertices = 3;

@@ -97,9 +97,8 @@ void sendInstance(int worker, const Instance& instance) {
   sendInts(second.data(), instance.m, worker, tags::kInstanceSecondEndpoints);
 }
 
-void sendNoInstance(int worker, int exitStatus) {
+void sendNoInstance(int worker) {
   sendInt(protocol::kNoInstance, worker, tags::kInstanceVertexCount);
-  sendInt(exitStatus, worker, tags::kInstanceEdgeCount);
 }
 
 void sendStop(int worker) { sendInt(protocol::kControlStop, worker, tags::kControl); }
@@ -142,11 +141,10 @@ std::string receiveFailure(int worker) {
   return reason;
 }
 
-std::optional<Instance> receiveInstance(int& exitStatus) {
+std::optional<Instance> receiveInstance() {
   Instance instance;
   instance.n = receiveInt(kMaster, tags::kInstanceVertexCount);
   if (instance.n == protocol::kNoInstance) {
-    exitStatus = receiveInt(kMaster, tags::kInstanceEdgeCount);
     return std::nullopt;
   }
   instance.m = receiveInt(kMaster, tags::kInstanceEdgeCount);

@@ -35,9 +35,8 @@ Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputE
 
 // Master side.
 void sendInstance(int worker, const Instance& instance);
-// Instead of the instance: the run is over before it started, and the worker
-// ends with `exitStatus`.
-void sendNoInstance(int worker, int exitStatus);
+// Instead of the instance: the run is over before it started.
+void sendNoInstance(int worker);
 void sendStop(int worker);
 void sendNode(int worker, int incumbent, const NodeDescription& node);
 struct ReplyHead {
@@ -56,9 +55,8 @@ int receiveBranched(int worker, NodeDescription& node);
 std::string receiveFailure(int worker);
 
 // Worker side.
-// The instance, or nothing when the run ended before it started; then
-// `exitStatus` is the status the worker ends with.
-std::optional<Instance> receiveInstance(int& exitStatus);
+// The instance, or nothing when the run ended before it started.
+std::optional<Instance> receiveInstance();
 // The next tag-0 value from the master while no better-set answer is due.
 int receiveControl();
 int receiveNodeFlag();

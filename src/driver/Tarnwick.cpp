@@ -127,7 +127,7 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();
   } else {
-    end.exitStatus = WorkerLoop(rank).run();
+    WorkerLoop(rank).run();
   }
   if (!end.everyWorkerStopped) {
     // Workers still inside a bound computation cannot hear a stop message,

@@ -32,11 +32,10 @@ std::string reasonOfCurrentException() {
 
 WorkerLoop::WorkerLoop(int rank) : rank_(rank), rules_(nodeRulesFromEnvironment()) {}
 
-int WorkerLoop::run() {
-  int exitStatus = 0;
-  std::optional<Instance> instance = receiveInstance(exitStatus);
+void WorkerLoop::run() {
+  std::optional<Instance> instance = receiveInstance();
   if (!instance) {
-    return exitStatus;
+    return;
   }
   instance_ = std::move(*instance);
   x_.assign(instance_.n, 0);
@@ -62,7 +61,6 @@ int WorkerLoop::run() {
   ProcessFigures figures = countersOfThisProcess();
   figures += figures_;
   sendFigures(figures);
-  return 0;
 }
 
 // Everything that can throw (rebuilding the node, the bounds) comes before

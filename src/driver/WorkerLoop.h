@@ -17,9 +17,11 @@
 class WorkerLoop {
  public:
   explicit WorkerLoop(int rank);
-  // Returns the worker's exit status: 0, or the one the master sent when the
-  // run ended before it started.
-  int run();
+  // A worker always ends with status 0: a run that ends badly says so
+  // through the master's status alone. A worker that ended first with
+  // another would have the launcher take the job down while the master
+  // still finishes, and name the worker as the process that failed.
+  void run();
 
  private:
   // Bounds one node and sends the master its replies.
