@@ -278,7 +278,8 @@ class DualAlternatingDirections {
 }  // namespace
 
 double FirstOrderBackend::memoryEstimateBytes(double rows, double blockOrder) {
-  constexpr double kDenseMatrices = 12.0;
+  // Fitted to a theta bound of G(1000, 0.075), which peaked at 372 MiB.
+  constexpr double kDenseMatrices = 48.0;
   constexpr double kRowVectors = 8.0;
   return 8.0 * (kDenseMatrices * blockOrder * blockOrder + kRowVectors * rows);
 }

@@ -20,8 +20,9 @@ class FirstOrderBackend : public Backend {
   // Iterations of every solve in this process.
   static long long totalIterations();
   // Bytes a solve with `rows` rows and a block of order `blockOrder` needs
-  // at its peak: a dozen dense matrices of the block's order (iterates,
-  // the eigendecomposition and its workspace) and a few vectors of the rows.
+  // at its peak: some four dozen dense matrices of the block's order
+  // (iterates, the eigendecomposition and its workspace) and a few vectors
+  // of the rows.
   static double memoryEstimateBytes(double rows, double blockOrder);
 };
 
