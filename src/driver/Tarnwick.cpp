@@ -18,6 +18,7 @@
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
 #include "driver/RunClock.h"
+#include "driver/SelfLaunch.h"
 #include "driver/StopSignal.h"
 #include "driver/Version.h"
 #include "driver/WorkerLoop.h"
@@ -47,19 +48,30 @@ int refuse(int rank, const char* reason) {
   return 1;
 }
 
-// `tarnwick --help` and `tarnwick --version`: rank 0 answers on standard
-// output and every rank ends with status 0.
-int answerInformationRequest(CommandRequest request, int rank) {
-  if (rank == kMaster) {
-    if (request == CommandRequest::Help) {
-      std::cout << helpText();
-    } else {
-      std::cout << "tarnwick " << tarnwickVersion() << "\n";
-    }
-    std::cout.flush();
+// The answer to `tarnwick --help` or `tarnwick --version`.
+std::string informationText(CommandRequest request) {
+  return request == CommandRequest::Help ? helpText()
+                                         : "tarnwick " + std::string(tarnwickVersion()) + "\n";
+}
+
+std::string usageError(const CommandLineParse& parse) {
+  return "tarnwick: " + parse.error + "\n" + kUsageLine + "\n(tarnwick --help lists the options)";
+}
+
+// Started without a launcher: answers the command line by itself, or
+// starts the job through mpiexec, which replaces this process.
+int launchJob(char** argv, const CommandLineParse& parse) {
+  if (!parse.ok()) {
+    std::cerr << usageError(parse) << std::endl;
+    return 1;
   }
-  TARNWICK_MPI_CHECK(MPI_Finalize());
-  return 0;
+  if (parse.line.request != CommandRequest::Run) {
+    std::cout << informationText(parse.line.request) << std::flush;
+    return 0;
+  }
+  const std::string failure = relaunchThroughMpiexec(argv, parse.line.processes);
+  std::cerr << "tarnwick: " << failure << std::endl;
+  return 1;
 }
 
 void deleteBoundComputations() {
@@ -75,6 +87,11 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const double wallStart = wallClockSeconds();
   const double startTime = setup.clock();
   const double timeOrigin = setup.clock();
+  // Every rank reads the same words; only rank 0 says what came of them.
+  const CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (startedWithoutLauncher()) {
+    return launchJob(argv, parse);
+  }
   // Before MPI_Init, which takes a while on a loaded machine: a stop asked
   // for meanwhile is seen as soon as the master looks.
   installStopSignalHandlers();
@@ -85,16 +102,17 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   int rank = 0;
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
-  // Every rank reads the same words; only rank 0 says what came of them.
-  const CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parse.ok()) {
-    const std::string message =
-        "tarnwick: " + parse.error + "\n" + kUsageLine + "\n(tarnwick --help lists the options)";
-    return refuse(rank, message.c_str());
+    return refuse(rank, usageError(parse).c_str());
   }
   const CommandLine& line = parse.line;
   if (line.request != CommandRequest::Run) {
-    return answerInformationRequest(line.request, rank);
+    // Rank 0 answers on standard output and every rank ends with status 0.
+    if (rank == kMaster) {
+      std::cout << informationText(line.request) << std::flush;
+    }
+    TARNWICK_MPI_CHECK(MPI_Finalize());
+    return 0;
   }
   if (processCount < 2) {
     return refuse(rank,

@@ -2,6 +2,7 @@
 // for byte, the start-up refusals and every input error of the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -390,5 +391,35 @@ INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
                                            "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP", "all"),
                          settingName);
+
+}  // namespace
+
+namespace {
+
+TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
+  const Graph graph = fixtures::randomGraph(24, 0.3, 17);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  struct StartCase {
+    std::vector<std::string> command;
+    int processes;
+  };
+  // The count of -n, and by default one process per core of the affinity
+  // mask, but never fewer than two.
+  for (const StartCase& c :
+       {StartCase{{TARNWICK_PROGRAM, instance, "PREFIX", "-n", "3"}, 3},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX"}, 2}}) {
+    SCOPED_TRACE(c.processes);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    std::vector<std::string> command = c.command;
+    std::replace(command.begin(), command.end(), std::string("PREFIX"), prefix);
+    const solver::Run run{runner::run(command, 60), prefix};
+    expectOptimal(run, graph, alpha);
+    const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(json.at("processes"), std::to_string(c.processes));
+    EXPECT_TRUE(run.result.leftBehind.empty());
+  }
+}
 
 }  // namespace

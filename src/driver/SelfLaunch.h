@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// A solver started without an MPI launcher (a workstation user typing
+// `tarnwick graph.dat out/graph`) starts its job by itself: it replaces
+// itself by `mpiexec -n N` running the same program with the same words.
+
+// True when no MPI launcher (mpiexec, mpirun, srun) started this process
+// and it was not started by its own relaunch either.
+bool startedWithoutLauncher();
+
+// The number of cores this process may run on (its affinity mask).
+int usableCores();
+
+// Replaces this process by mpiexec running `argv` on `processes` processes
+// (0: usableCores(), at least 2), adding --oversubscribe when there are more
+// processes than usable cores, --bind-to none when the affinity mask leaves
+// out some of the machine's cores (so that the launcher's binding does not
+// escape it), and Open MPI's root permission when running as root. Returns
+// only when that fails, with the reason.
+std::string relaunchThroughMpiexec(char** argv, int processes);
