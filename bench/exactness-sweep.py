@@ -60,17 +60,20 @@ class Budget:
     """Processes that may run at once; a run takes all of its own at once."""
 
     def __init__(self, processes):
+        self.total = processes
         self.free = processes
         self.changed = threading.Condition()
 
+    # A run wider than the budget waits until it has the whole budget.
     def take(self, processes):
         with self.changed:
-            self.changed.wait_for(lambda: self.free >= processes)
-            self.free -= processes
+            share = min(processes, self.total)
+            self.changed.wait_for(lambda: self.free >= share)
+            self.free -= share
 
     def give(self, processes):
         with self.changed:
-            self.free += processes
+            self.free += min(processes, self.total)
             self.changed.notify_all()
 
 
@@ -352,7 +355,8 @@ class Sweep:
             setting = {"TARNWICK_LOCAL_SEARCH": self.random.choice(["0", "1"])}
             jobs.append((self.pilot, len(jobs), name, path, alpha_args,
                          self.random.choice([2, 3]), setting))
-        with concurrent.futures.ThreadPoolExecutor(max_workers=self.args.processes // 2) as pool:
+        workers = max(1, self.args.processes // 2)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
             for future in [pool.submit(*job) for job in jobs]:
                 future.result()
         with open(os.path.join(self.out, "sweep.csv"), "w", newline="") as f:
