@@ -13,6 +13,7 @@
 #include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
 #include "graph/Components.h"
+#include "graph/StableSetCheck.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int Subproblem::computeLowerBound(int* x, int xLength, int incumbent) {
       return status;
     }
     // Below the bar nothing was written to s.
-    candidate = lb > bar ? lb + constantTerm : 0;
+    candidate = lb > bar && isStableInNode(s, lb) ? lb + constantTerm : 0;
   }
   if (candidate > g_lowerBound) {
     g_lowerBound = candidate;
@@ -172,13 +173,26 @@ int Subproblem::computeLowerBound(int* x, int xLength, int incumbent) {
   return 0;
 }
 
+bool Subproblem::isStableInNode(const std::vector<int>& s, int size) const {
+  // The process's best prunes its own nodes (the pilot's workers prune on
+  // it), so a set that is not what it claims never becomes it.
+  if (isStableSetIndicator(graph.edges, s, size)) {
+    return true;
+  }
+  writeErrorLine("Rejected a lower-bound set that is not a stable set of " + std::to_string(size) +
+                 " vertices of the node");
+  ++counterBoundComputationFailed;
+  return false;
+}
+
 void Subproblem::offerStableSet(const std::vector<int>& s, int* x, int xLength) {
   requireSolutionVector(x, xLength);
   if (static_cast<int>(s.size()) != graph.numVertices) {
     throw std::invalid_argument("s must have one entry per vertex of the node");
   }
-  const int candidate = constantTerm + static_cast<int>(std::count(s.begin(), s.end(), 1));
-  if (candidate > g_lowerBound) {
+  const int size = static_cast<int>(std::count(s.begin(), s.end(), 1));
+  const int candidate = constantTerm + size;
+  if (candidate > g_lowerBound && isStableInNode(s, size)) {
     g_lowerBound = candidate;
     writeSolution(s, x, xLength);
   }

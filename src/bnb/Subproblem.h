@@ -64,6 +64,10 @@ class Subproblem {
   // Fixes local vertex v to value and records the decision in the history.
   void fix(int v, int value);
   void requireSolutionVector(const int* x, int xLength) const;
+  // True when the 0/1 indicator `s` (by local number) is a stable set of
+  // `size` vertices of the node's graph; otherwise says so on standard error
+  // and counts a failed bound computation.
+  bool isStableInNode(const std::vector<int>& s, int size) const;
   // x = the indicator of stableSet and of the local numbers l with s[l - 1] = 1.
   void writeSolution(const std::vector<int>& s, int* x, int xLength) const;
   int globalNumberOf(int localNumber) const;

@@ -309,6 +309,29 @@ TEST_F(SubproblemTest, LowerBoundMustBeatTheIncumbentKnownElsewhere) {
   EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 0}));
 }
 
+// A set that is not stable in the node, or not of the claimed size, never
+// becomes the process's best: it would prune the nodes that follow.
+TEST_F(SubproblemTest, LowerBoundAndOfferedSetThatAreNotStableAreTurnedAway) {
+  Graph c9 = fixtures::cycle(9);
+  Subproblem root(c9);
+  Subproblem node(root, 1, 1);  // leaves the path 3..8 (local 1..6)
+  g_lowerBound = 1;
+  lower.set = {1, 2, 4};  // locals 1 and 2 are adjacent
+  std::vector<int> x(9, 7);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(node.computeLowerBound(x.data(), 9), 0);
+  node.offerStableSet({0, 1, 1, 0, 0, 1}, x.data(), 9);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Rejected a lower-bound set that is not a stable set of 3 vertices of the node\n"
+            "Rejected a lower-bound set that is not a stable set of 3 vertices of the node\n");
+  EXPECT_EQ(counterBoundComputationFailed, 2);
+  EXPECT_EQ(g_lowerBound, 1);
+  EXPECT_EQ(x, std::vector<int>(9, 7));
+  node.offerStableSet({1, 0, 1, 0, 1, 0}, x.data(), 9);
+  EXPECT_EQ(g_lowerBound, 4);
+  EXPECT_EQ(x, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 0}));
+}
+
 TEST_F(SubproblemTest, LowerBoundOfASmallNodeIsExhaustive) {
   Graph p5 = fixtures::path(5);
   Subproblem root(p5);

@@ -82,9 +82,10 @@ TEST(InjectedFaults, OptimumStaysRightAndFailuresAreReportedOnStandardError) {
   }
 }
 
-// A false set from the start-up search or from a worker is turned away and
-// holds back nothing: the optimum is still found and reported as a stable
-// set, with a line on standard error for each false set turned away.
+// A false set from the start-up search or from a worker's lower bound is
+// turned away and holds back nothing: the optimum is still found and
+// reported as a stable set, with a line on standard error for each false set
+// turned away.
 TEST(FalseStableSets, AreRejectedAndTheOptimumIsStillFound) {
   const Graph graph = fixtures::randomGraph(14, 0.3, 3);
   for (int processes : {2, 3}) {
@@ -94,9 +95,9 @@ TEST(FalseStableSets, AreRejectedAndTheOptimumIsStillFound) {
     EXPECT_EQ(runner::occurrences(run.result.err, "Rejected the start-up stable set"), 1)
         << run.result.err;
     // Worker 1 gets the root and with it its false set while nothing better
-    // is known; the others may meet theirs only once a larger set is known,
-    // and then keep them to themselves.
-    EXPECT_GE(runner::occurrences(run.result.err, "Rejected a stable set of worker 1 "), 1)
+    // is known, and turns it away itself; the others may meet theirs only
+    // once a larger set is known.
+    EXPECT_GE(runner::occurrences(run.result.err, "Rejected a lower-bound set"), 1)
         << run.result.err;
   }
 }
