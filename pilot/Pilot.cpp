@@ -3,10 +3,13 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@
 #include "mpi/MpiCheck.h"
 #include "pilot/PilotInput.h"
 #include "pilot/PilotTags.h"
+#include "result/ProcessFigures.h"
+#include "result/ResultJson.h"
+#include "result/Version.h"
 
 // The check stays active in release builds: a stray "FINISH" would otherwise
 // end a worker that still holds nodes and lose part of the tree.
@@ -66,9 +72,29 @@ struct Process {
   int rank = 0;
   int size = 0;
   int n = 0;
+  int m = 0;
   Graph G;
   std::vector<int> x;  // best stable set known here
   std::vector<int> V;  // the incumbent vector last received with an incumbent value
+  PilotRun run;
+  std::chrono::steady_clock::time_point start;
+
+  double secondsSinceStart() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  // Every process watches the limit itself: a worker past it evaluates no
+  // further node and hands none on.
+  bool pastTimeLimit() const {
+    return run.timeLimitSeconds > 0.0 && secondsSinceStart() >= run.timeLimitSeconds;
+  }
+};
+
+// What a worker tells the master once the tree is done: its counts and the
+// largest bound among the nodes it dropped at the time limit.
+struct WorkerSummary {
+  ProcessFigures figures;
+  long long pruned = 0;
+  double openBound = -std::numeric_limits<double>::infinity();
 };
 
 void sendResult(int value, const std::vector<int>& vector) {
@@ -82,6 +108,7 @@ void sendResult(int value, const std::vector<int>& vector) {
 struct Broker {
   std::vector<int> busy;  // by rank; entry 0 unused
   int idle = 0;
+  int maxBusy = 0;  // most workers busy at once
 };
 
 void answerRequest(Process& p, Broker& broker, int worker) {
@@ -95,6 +122,7 @@ void answerRequest(Process& p, Broker& broker, int worker) {
   }
   const int k = static_cast<int>(granted.size());
   broker.idle -= k;
+  broker.maxBusy = std::max(broker.maxBusy, p.size - 1 - broker.idle);
   sendInts(&k, 1, worker, kAnswerCountTag);
   sendInts(&g_lowerBound, 1, worker, kAnswerIncumbentTag);
   sendInts(granted.data(), k, worker, kAnswerRanksTag);
@@ -122,6 +150,54 @@ void printReport(const Process& p) {
             << "value: " << g_lowerBound << std::endl;
 }
 
+WorkerSummary receiveSummary(int worker) {
+  ProcessFigures::Wire wire{};
+  receiveWhenReady(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, worker, kSummaryTag);
+  double rest[2] = {};
+  receiveWhenReady(rest, 2, MPI_DOUBLE, worker, kSummaryTag);
+  WorkerSummary summary;
+  summary.figures = ProcessFigures::fromWire(wire);
+  summary.pruned = static_cast<long long>(rest[0]);
+  summary.openBound = rest[1];
+  return summary;
+}
+
+void sendSummary(const WorkerSummary& summary) {
+  const ProcessFigures::Wire wire = summary.figures.toWire();
+  TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, 0,
+                              kSummaryTag, MPI_COMM_WORLD));
+  const double rest[2] = {static_cast<double>(summary.pruned), summary.openBound};
+  TARNWICK_MPI_CHECK(MPI_Send(rest, 2, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
+}
+
+// The result file of a run with a prefix: the same fields as the solver's.
+void writeResult(const Process& p, const Broker& broker,
+                 const std::vector<WorkerSummary>& workers) {
+  RunResult result;
+  result.value = g_lowerBound;
+  result.stableSet = stableSetOf(p.x);
+  result.bestBound = g_lowerBound;
+  result.status = RunStatus::Optimal;
+  for (const WorkerSummary& summary : workers) {
+    result.totals += summary.figures;
+    result.pruned += static_cast<int>(summary.pruned);
+    if (!cannotImprove(summary.openBound, g_lowerBound)) {
+      result.status = RunStatus::TimeLimit;
+      result.bestBound = std::max(result.bestBound, summary.openBound);
+    }
+  }
+  result.workersReported = static_cast<int>(workers.size());
+  result.nodes = static_cast<int>(result.totals.nodesEvaluated);
+  result.maxWorkers = broker.maxBusy;
+  result.processes = p.size;
+  result.wallSeconds = p.secondsSinceStart();
+  result.instance = p.run.instance;
+  result.n = p.n;
+  result.m = p.m;
+  result.version = tarnwickVersion();
+  writeResultFile(p.run.prefix, result);
+}
+
 void runMaster(Process& p) {
   g_lowerBound = 0;
   g_lbndComp->getLowerBound(&p.G, g_lowerBound, p.x.data());
@@ -130,6 +206,7 @@ void runMaster(Process& p) {
   sendKeyword(kProblem, 1);
   broker.busy[1] = 1;
   broker.idle = p.size - 2;
+  broker.maxBusy = 1;
   while (broker.idle < p.size - 1) {
     int worker = 0;
     const std::string keyword = receiveKeyword(MPI_ANY_SOURCE, worker);
@@ -142,10 +219,13 @@ void runMaster(Process& p) {
       collectResult(p, worker);
     }
   }
+  std::vector<WorkerSummary> workers;
   for (int r = 1; r < p.size; ++r) {
     sendKeyword(kFinish, r);
+    workers.push_back(receiveSummary(r));
   }
   printReport(p);
+  if (!p.run.prefix.empty()) writeResult(p, broker, workers);
 }
 
 // ---- worker ----
@@ -153,6 +233,7 @@ void runMaster(Process& p) {
 struct Worker {
   std::deque<Subproblem> L;
   int lb = 0;  // incumbent value used for pruning
+  WorkerSummary summary;
 };
 
 Subproblem takeNode(Worker& w) {
@@ -229,15 +310,22 @@ void shareQueue(Process& p, Worker& w) {
 }
 
 void evaluate(Process& p, Worker& w, Subproblem& node) {
+  ++w.summary.figures.nodesEvaluated;
+  w.summary.figures.evaluatedVertices += node.graph.numVertices;
   if (cannotImprove(node.upperBound, w.lb)) {
+    ++w.summary.pruned;
     sendResult(w.lb, p.V);
     return;
   }
   std::cout << "slave " << p.rank << " started upper" << std::endl;
+  const double upperStart = p.secondsSinceStart();
   // Both incumbents are sizes of stable sets held here, so either may prune.
   node.computeUpperBound(improvementThreshold(std::max(w.lb, g_lowerBound)));
+  const double upperDone = p.secondsSinceStart();
+  w.summary.figures.upperBoundSeconds += upperDone - upperStart;
   std::cout << "slave " << p.rank << " computed upper " << node.upperBound << std::endl;
   node.computeLowerBound(p.x.data(), p.n);
+  w.summary.figures.lowerBoundSeconds += p.secondsSinceStart() - upperDone;
   int z = w.lb;
   if (g_lowerBound >= w.lb) {
     sendResult(g_lowerBound, p.x);
@@ -247,6 +335,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     p.x = p.V;
   }
   if (cannotImprove(node.upperBound, z)) {
+    ++w.summary.pruned;
     return;
   }
   if (node.graph.numVertices <= params.exhaustiveMaxVertices) {
@@ -255,7 +344,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     return;
   }
   branch(w, node);
-  shareQueue(p, w);
+  if (!p.pastTimeLimit()) shareQueue(p, w);
 }
 
 void runWorker(Process& p) {
@@ -265,6 +354,11 @@ void runWorker(Process& p) {
     const std::string keyword = receiveKeyword(MPI_ANY_SOURCE, status.MPI_SOURCE);
     if (keyword == kFinish) {
       PILOT_ASSERT(status.MPI_SOURCE == 0);
+      const ProcessFigures counters = countersOfThisProcess();
+      w.summary.figures.boundComputationsFailed = counters.boundComputationsFailed;
+      w.summary.figures.solutionsNearOptimal = counters.solutionsNearOptimal;
+      w.summary.figures.upperBoundComputations = counters.upperBoundComputations;
+      sendSummary(w.summary);
       return;
     }
     if (keyword != kProblem) {
@@ -277,6 +371,10 @@ void runWorker(Process& p) {
     }
     while (!w.L.empty()) {
       Subproblem node = takeNode(w);
+      if (p.pastTimeLimit()) {
+        w.summary.openBound = std::max(w.summary.openBound, node.upperBound);
+        continue;
+      }
       evaluate(p, w, node);
     }
     sendKeyword(kIdle, 0);
@@ -292,15 +390,16 @@ bool readInstanceEverywhere(Process& p) {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
   std::string error;
-  const int local = read_input(p.n, m, vertices, edges, error) == 0 ? 1 : 0;
+  const int local = readInstance(p.run.instance, p.n, m, vertices, edges, error) == 0 ? 1 : 0;
   int everywhere = 0;
   TARNWICK_MPI_CHECK(MPI_Allreduce(&local, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
   if (everywhere == 1) {
+    p.m = m;
     p.G = Graph(vertices, edges);
     return true;
   }
   if (p.rank == 0) {
-    std::cout << (local == 1 ? std::string("tarnwick-pilot: ") + kPilotInstanceFile +
+    std::cout << (local == 1 ? std::string("tarnwick-pilot: ") + p.run.instance +
                                    " could not be read by every process"
                              : error)
               << std::endl;
@@ -316,10 +415,17 @@ int finalizeWith(int status) {
 }  // namespace
 
 int runPilot(const BoundObjectsFactory& createBoundObjects) {
+  return runPilot(PilotRun{}, createBoundObjects);
+}
+
+int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
+  const auto start = std::chrono::steady_clock::now();
   TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
   // Errors come back as codes, so every call's check can report and abort.
   TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
   Process p;
+  p.run = run;
+  p.start = start;
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
   if (p.size < 2) {

@@ -1,15 +1,33 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "pilot/PilotInput.h"
 
 // Creates this process's two bound objects (lower-bound one first), points
 // g_lbndComp and g_ubndComp at them and announces them on the console. The
 // pilot deletes both at shutdown.
 using BoundObjectsFactory = std::function<void()>;
 
+// What one pilot run solves and how.
+struct PilotRun {
+  std::string instance = kPilotInstanceFile;
+  std::string prefix;             // empty: no result file
+  double timeLimitSeconds = 0.0;  // 0: none
+  std::optional<std::uint64_t> seed;
+};
+
 // One process of a pilot run: start-up, its role by rank (0 brokers idle
 // workers and collects the best stable set, every other rank works off a
-// queue of its own), shutdown. Returns the process's exit status: 0 after an
-// orderly run, 1 when the instance file is missing or malformed or the job
-// has a single process; MPI is finalised on every path.
+// queue of its own), shutdown. Past the time limit a worker evaluates no
+// further node; the master's report then holds the best stable set found,
+// and the result file (written by rank 0 when there is a prefix) says
+// TIME_LIMIT with the largest bound left. Returns the process's exit
+// status: 0 after an orderly run, 1 when the instance file is missing or
+// malformed or the job has a single process; MPI is finalised on every path.
+int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);
+// The run of the program without arguments: kPilotInstanceFile, no file.
 int runPilot(const BoundObjectsFactory& createBoundObjects);

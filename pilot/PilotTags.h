@@ -27,6 +27,10 @@ constexpr int kHandoffUpperBoundTag = 7;
 constexpr int kResultSizeTag = 2;
 constexpr int kResultVectorTag = 3;
 
+// "FINISH" is answered by the worker's summary: its figures, then its
+// pruned count and the largest bound it dropped at the time limit.
+constexpr int kSummaryTag = 8;
+
 // "GET_SLAVES": the number of idle workers wanted.
 constexpr int kRequestCountTag = 2;
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "driver/ProcessFigures.h"
+#include "result/ProcessFigures.h"
 
 // The figures each worker sends the master once, after its stop message, for
 // the result file.

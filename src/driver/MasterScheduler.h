@@ -11,10 +11,10 @@
 #include "driver/Messages.h"
 #include "driver/NodeQueue.h"
 #include "driver/ProcessCensus.h"
-#include "driver/ProcessFigures.h"
 #include "driver/ProgressTable.h"
-#include "driver/ResultJson.h"
 #include "instance/InstanceReader.h"
+#include "result/ProcessFigures.h"
+#include "result/ResultJson.h"
 
 // The clocks of the master. The run's clock gives the times of the reports
 // and the periodic time checks (a test program may script it); the progress

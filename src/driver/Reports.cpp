@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/OutputFiles.h"
+#include "result/OutputFiles.h"
 #include "driver/RunClock.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "driver/RunClock.h"
 #include "driver/SelfLaunch.h"
 #include "driver/StopSignal.h"
-#include "driver/Version.h"
+#include "result/Version.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
 

@@ -6,7 +6,7 @@
 #include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
 #include "driver/Messages.h"
-#include "driver/ProcessFigures.h"
+#include "result/ProcessFigures.h"
 
 // A worker's role: receives the instance once, then evaluates one node at a
 // time for the master until it is told to stop. It keeps no queue; between

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "driver/AtomicFile.h"
-#include "driver/OutputFiles.h"
+#include "result/AtomicFile.h"
+#include "result/OutputFiles.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/ResultJson.h"
+#include "result/ResultJson.h"
 
 namespace {
 

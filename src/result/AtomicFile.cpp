@@ -1,4 +1,4 @@
-#include "driver/AtomicFile.h"
+#include "result/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

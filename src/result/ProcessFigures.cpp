@@ -1,4 +1,4 @@
-#include "driver/ProcessFigures.h"
+#include "result/ProcessFigures.h"
 
 #include "bnb/ProcessState.h"
 #include "bnb/Subproblem.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/ProcessFigures.h"
+#include "result/ProcessFigures.h"
 
 // The machine-readable result of a run, written at every end of it (beside
 // the reports, which stay as they are) to prefix + "_result.json".

@@ -1,4 +1,4 @@
-#include "driver/OutputFiles.h"
+#include "result/OutputFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iostream>
 #include <vector>
 
-#include "driver/AtomicFile.h"
+#include "result/AtomicFile.h"
 
 namespace {
 

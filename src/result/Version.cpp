@@ -1,3 +1,3 @@
-#include "driver/Version.h"
+#include "result/Version.h"
 
 const char* tarnwickVersion() { return TARNWICK_VERSION; }

@@ -1,10 +1,10 @@
-#include "driver/ResultJson.h"
+#include "result/ResultJson.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "driver/OutputFiles.h"
+#include "result/OutputFiles.h"
 
 namespace {
 
