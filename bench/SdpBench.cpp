@@ -8,7 +8,8 @@
 // value is the certified bound of the solve (its backend goes to standard
 // error). --engine pins the SDP engine of the theta and exact models (the
 // default follows TARNWICK_SDP_ENGINE); --threshold T lets the solve stop
-// once the bound is proven below T, as a node's solve does. With
+// once the bound is proven below T, as a node's solve does (for the bundle
+// model: the node's pruning threshold, which its stop rule works with). With
 // --direct a second line "name@direct ..." for the same theta program
 // solved without the layer. The bundle model is the bound of the root node
 // (no stable set known) with its bundle iterations; the time shares of its
@@ -105,18 +106,36 @@ class BoundProbe : public BoundComputationExactSubgraph {
   }
 };
 
-Line bundleBound(Graph& graph) {
+const char* stopName(BundleStop stop) {
+  switch (stop) {
+    case BundleStop::Pruned:
+      return "pruned";
+    case BundleStop::Hopeless:
+      return "out-of-reach";
+    case BundleStop::Converged:
+      return "converged";
+    case BundleStop::IterationLimit:
+      return "iteration-limit";
+    case BundleStop::Failed:
+      break;
+  }
+  return "failed";
+}
+
+Line bundleBound(Graph& graph, const SolveOptions& options) {
   g_lowerBound = 0;
   BoundComputationBundle bundle;
   double bound = 0.0;
   int branchVar = 0;
   auto start = std::chrono::steady_clock::now();
-  const int result = bundle.getUpperBound(&graph, bound, branchVar, 0);
+  const int result = bundle.getUpperBound(
+      &graph, bound, branchVar, 0,
+      std::isnan(options.threshold) ? -std::numeric_limits<double>::infinity() : options.threshold);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const BundleRunStats& stats = bundle.lastRunStats();
   std::cerr << "oracle " << stats.oracleSeconds << " s in " << stats.oracleCalls
-            << " calls, master " << stats.masterSeconds << " s in " << stats.iterations << " calls"
-            << std::endl;
+            << " calls, master " << stats.masterSeconds << " s in " << stats.iterations
+            << " calls, stop " << stopName(stats.stop) << std::endl;
   return {"",
           graph.numVertices,
           graph.numEdges,
@@ -146,7 +165,7 @@ bool benchFile(const std::string& path, bool exact, bool bundle, bool direct,
   }
   Graph graph(instance.vertices, instance.edges);
   BoundProbe probe;
-  Line line = bundle ? bundleBound(graph) : probe.solve(graph, exact, options);
+  Line line = bundle ? bundleBound(graph, options) : probe.solve(graph, exact, options);
   line.name = baseName(path);
   print(line);
   if (direct) {  // the theta program whatever the model

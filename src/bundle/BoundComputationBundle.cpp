@@ -1,14 +1,18 @@
 #include "bundle/BoundComputationBundle.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bnb/RunSeed.h"
 #include "bundle/BundleStopRule.h"
+#include "bundle/ViolatedSubgraphs.h"
 #include "bundle/bdl_dgr.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "graph/Adjacency.h"
@@ -17,6 +21,10 @@
 #include "sdp/Oracle_SS.h"
 
 namespace {
+
+// Random candidates drawn per subgraph kept when the choice is where the
+// constraints cut.
+constexpr int kCandidatesPerSubgraph = 4;
 
 // Initial proximity weight, fitted to the problem size and the edge density.
 double initialWeight(int sumB, int n, int numEdges) {
@@ -37,8 +45,41 @@ void BoundComputationBundle::setSubgraphChooser(SubgraphChooser chooser) {
 
 const BundleRunStats& BoundComputationBundle::lastRunStats() const { return lastRunStats_; }
 
-std::vector<std::vector<int>> BoundComputationBundle::drawSubgraphs(int n) {
-  return ::drawSubgraphs(n, params.subgraphCounts);
+std::vector<std::vector<int>> BoundComputationBundle::drawSubgraphs(
+    const Graph& graph, const std::map<int, int>& counts) {
+  const int n = graph.numVertices;
+  const std::optional<std::uint64_t> seed = runSeed();
+  if (!seed) return ::drawSubgraphs(n, counts);
+  // The run's seed mixed with the node's vertices (splitmix64 steps): a node
+  // draws the same subgraphs whichever worker bounds it and whenever.
+  std::uint64_t state = *seed;
+  auto mix = [&state](std::uint64_t value) {
+    state += 0x9e3779b97f4a7c15ULL + value;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    state = z ^ (z >> 31);
+  };
+  mix(static_cast<std::uint64_t>(n));
+  for (const Vertex& v : graph.vertices) mix(static_cast<std::uint64_t>(v.globalNumber));
+  return ::drawSubgraphs(n, counts, state);
+}
+
+std::vector<std::vector<int>> BoundComputationBundle::chooseSubgraphs(Graph* graph,
+                                                                      const int* adjacency,
+                                                                      const Evaluation& theta) {
+  if (subgraphChooser_) return subgraphChooser_(graph);
+  if (theta.primal.empty()) return drawSubgraphs(*graph, params.subgraphCounts);
+  std::vector<std::vector<int>> chosen;
+  for (const auto& [k, count] : params.subgraphCounts) {
+    const std::vector<std::vector<int>> candidates =
+        drawSubgraphs(*graph, {{k, kCandidatesPerSubgraph * count}});
+    for (std::vector<int>& subgraph :
+         farthestSubgraphs(candidates, count, adjacency, graph->numVertices, theta.primal)) {
+      chosen.push_back(std::move(subgraph));
+    }
+  }
+  return chosen;
 }
 
 std::vector<std::shared_ptr<conic::Matrix>> BoundComputationBundle::getAllStableSetMatrices(
@@ -102,14 +143,34 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
     branchVar = 0;
     return 0;
   }
-  std::vector<std::vector<int>> subgraphList =
-      subgraphChooser_ ? subgraphChooser_(graph) : drawSubgraphs(n);
+  std::vector<int> adjacency = adjacencyTable(*graph);
+  // The choice where the constraints cut needs theta's matrix first; a
+  // theta that prunes ends the computation there.
+  Evaluation theta;
+  if (violatedSubgraphsChosen() && !subgraphChooser_) {
+    Oracle_SS thetaOracle(graph, {}, {}, {}, {}, {});
+    std::vector<double> noSubgradient;
+    ++lastRunStats_.oracleCalls;
+    if (thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue, theta.sdpBound, noSubgradient,
+                           theta.primal) == -1 ||
+        !std::isfinite(theta.sdpBound)) {
+      return -1;
+    }
+    if (theta.sdpBound < pruneBelow) {
+      lastRunStats_.stop = BundleStop::Pruned;
+      lastRunStats_.startBound = theta.sdpBound;
+      upperBound = theta.sdpBound;
+      setVector(theta.primal, n);
+      setBranchVar(branchVar, n);
+      return 0;
+    }
+  }
+  std::vector<std::vector<int>> subgraphList = chooseSubgraphs(graph, adjacency.data(), theta);
   // Too small a graph for any subgraph: theta is all there is.
   if (subgraphList.empty()) {
     return BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm,
                                                 pruneBelow);
   }
-  std::vector<int> adjacency = adjacencyTable(*graph);
   std::vector<int> tI, bI;
   std::vector<std::vector<int>> yNeeded;
   std::vector<std::vector<std::vector<int>>> DI;

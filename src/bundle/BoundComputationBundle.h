@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,21 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
 
  private:
   // Subgraphs of params.subgraphCounts, drawn by shuffles of a Mersenne
-  // Twister seeded from the random device.
-  static std::vector<std::vector<int>> drawSubgraphs(int n);
+  // Twister seeded from the random device, or, when the run has a seed,
+  // from that seed and the node's vertices.
+  static std::vector<std::vector<int>> drawSubgraphs(const Graph& graph,
+                                                     const std::map<int, int>& counts);
+  // What theta's solve left for the choice of subgraphs.
+  struct Evaluation {
+    double stableSetValue = 0.0;
+    double sdpValue = 0.0;
+    double sdpBound = 0.0;
+    std::vector<double> primal;  // packed lower triangle; empty when theta was not solved
+  };
+  // The test's chooser if one is set; else with theta's matrix the farthest
+  // of random candidates (ViolatedSubgraphs), without it the random draw.
+  std::vector<std::vector<int>> chooseSubgraphs(Graph* graph, const int* adjacency,
+                                                const Evaluation& theta);
 
   SubgraphChooser subgraphChooser_;
   BundleRunStats lastRunStats_;

@@ -7,9 +7,10 @@
 
 #include "conic/Matrix.h"
 
-std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& counts) {
-  std::random_device device;
-  std::mt19937 generator(device());
+namespace {
+
+std::vector<std::vector<int>> drawSubgraphsWith(std::mt19937& generator, int n,
+                                                const std::map<int, int>& counts) {
   std::vector<std::vector<int>> subgraphs;
   std::vector<int> permutation(n);
   for (const auto& [k, count] : counts) {
@@ -22,6 +23,21 @@ std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& cou
     }
   }
   return subgraphs;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& counts) {
+  std::random_device device;
+  std::mt19937 generator(device());
+  return drawSubgraphsWith(generator, n, counts);
+}
+
+std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& counts,
+                                            std::uint64_t seed) {
+  std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+  std::mt19937 generator(sequence);
+  return drawSubgraphsWith(generator, n, counts);
 }
 
 std::vector<std::vector<int>> stableSetsOfSubgraph(const std::vector<int>& subgraph,

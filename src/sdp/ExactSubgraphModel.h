@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,10 @@ class Matrix;
 // previous draw's permutation again (a Mersenne Twister seeded from the
 // random device), the permutation starting from 1..n for every k.
 std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& counts);
+// The same draw from a generator seeded with `seed`: equal seeds give equal
+// lists, so a run with a fixed seed repeats its subgraphs.
+std::vector<std::vector<int>> drawSubgraphs(int n, const std::map<int, int>& counts,
+                                            std::uint64_t seed);
 
 // Every stable set (the empty one first) of the subgraph induced by the local
 // numbers in `subgraph`, as 1-based positions into `subgraph`, in increasing
