@@ -2,6 +2,7 @@
 // consistent instance or a single defect with a message in the solver's
 // style. A rudy input must moreover be cut into numbers exactly as the C
 // library's formatted input cuts it: the reference below reads it that way.
+// Every input is also read in each format by name.
 
 #include <algorithm>
 #include <cstddef>
@@ -100,5 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedInstance parsed = parseInstance(text);
   checkConsistent(parsed);
   if (parsed.format == InstanceFormat::Rudy) checkAgainstReference(text, parsed);
+  // The same bytes read in every format by name.
+  for (const std::string& name : instanceFormatNames()) {
+    checkConsistent(parseInstance(text, instanceFormatNamed(name)));
+  }
   return 0;
 }

@@ -142,6 +142,9 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     }
     return endBeforeStart(1);
   }
+  if (!file.parsed.warning.empty()) {
+    std::cerr << "tarnwick: warning: " << argv_[1] << ": " << file.parsed.warning << std::endl;
+  }
   instance_.n = file.parsed.n;
   instance_.m = file.parsed.m;
   instance_.vertices = std::move(file.parsed.vertices);

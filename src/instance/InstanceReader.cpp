@@ -13,6 +13,7 @@
 #include <string>
 
 #include "graph/EdgeLists.h"
+#include "instance/LineFormats.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ std::string messageFor(Kind kind, int record, int n) {
       return "line " + k + ": second p line";
     case Kind::EdgeBeforeProblemLine:
       return "line " + k + ": e line before the p line";
+    case Kind::FormatLine:
+      return "";
     case Kind::TooManyEdges:
       return "edge " + k + ": more e lines than the " + std::to_string(n) + " of the p line";
   }
@@ -336,16 +339,65 @@ const char* instanceFormatName(InstanceFormat format) {
       return "rudy";
     case InstanceFormat::Dimacs:
       return "dimacs";
+    case InstanceFormat::EdgeList:
+      return "edgelist";
+    case InstanceFormat::Metis:
+      return "metis";
+    case InstanceFormat::MatrixMarket:
+      return "mtx";
   }
   return "";
 }
 
+namespace {
+
+constexpr InstanceFormat kFormats[] = {InstanceFormat::Rudy, InstanceFormat::Dimacs,
+                                       InstanceFormat::EdgeList, InstanceFormat::Metis,
+                                       InstanceFormat::MatrixMarket};
+
+// The rest of the input from the scanner's position.
+std::string restOf(Scanner& in) {
+  std::string text;
+  for (int c = in.get(); c != kEnd; c = in.get()) text += static_cast<char>(c);
+  return text;
+}
+
+// A line format read from the rest of the input; with `format` unset the
+// text says which: Matrix Market by its banner, METIS when a file that
+// starts with "%" reads as METIS, an edge list otherwise.
+ParsedInstance parseLineFormat(const std::string& text, std::optional<InstanceFormat> format) {
+  const auto read = [&text](void (*parse)(std::istream&, ParsedInstance&)) {
+    std::istringstream in(text);
+    ParsedInstance parsed;
+    parse(in, parsed);
+    return parsed;
+  };
+  if (!format) {
+    if (text.rfind("%%MatrixMarket", 0) == 0) {
+      format = InstanceFormat::MatrixMarket;
+    } else if (text[0] == '%') {
+      ParsedInstance metis = read(parseMetis);
+      if (metis.ok()) return metis;
+      format = InstanceFormat::EdgeList;
+    } else {
+      format = InstanceFormat::EdgeList;
+    }
+  }
+  if (format == InstanceFormat::Metis) return read(parseMetis);
+  if (format == InstanceFormat::MatrixMarket) return read(parseMatrixMarket);
+  return read(parseEdgeList);
+}
+
+}  // namespace
+
 std::vector<std::string> instanceFormatNames() {
-  return {instanceFormatName(InstanceFormat::Rudy), instanceFormatName(InstanceFormat::Dimacs)};
+  std::vector<std::string> names;
+  for (InstanceFormat format : kFormats) names.push_back(instanceFormatName(format));
+  return names;
 }
 
 std::optional<InstanceFormat> instanceFormatNamed(const std::string& name) {
-  for (InstanceFormat format : {InstanceFormat::Rudy, InstanceFormat::Dimacs}) {
+  for (InstanceFormat format : kFormats) {
     if (name == instanceFormatName(format)) return format;
   }
   return std::nullopt;
@@ -357,6 +409,7 @@ ParsedInstance parseInstance(std::istream& in, std::optional<InstanceFormat> for
   scanner.skipSpace();
   const int first = scanner.peek();
   const bool dimacsStart = first == 'c' || first == 'p';
+  const bool lineStart = first == '#' || first == '%';
   if (format == InstanceFormat::Dimacs || (!format && dimacsStart)) {
     // The first line's type word; a rudy file whose vertex count starts
     // with a letter is no DIMACS file either.
@@ -366,8 +419,19 @@ ParsedInstance parseInstance(std::istream& in, std::optional<InstanceFormat> for
       return parsed;
     }
     DimacsReader(scanner, parsed).read(type == 0 ? '?' : type);
+  } else if ((format && format != InstanceFormat::Rudy) || (!format && lineStart)) {
+    parsed = parseLineFormat(restOf(scanner), format);
   } else {
     parseRudy(scanner, parsed);
+    if (parsed.ok()) {
+      scanner.skipSpace();
+      if (scanner.peek() != kEnd) {
+        parsed.warning = "the content from line " + std::to_string(scanner.line()) +
+                         " on follows the last of the " + std::to_string(parsed.m) +
+                         " edge records of the rudy header and is not read; for an edge list "
+                         "or a METIS graph give --format edgelist or --format metis";
+      }
+    }
   }
   if (parsed.ok()) {
     parsed.vertices.reserve(parsed.n);

@@ -16,9 +16,17 @@
 //  - rudy otherwise: n, m, then m records "u v w" of integers with automatic
 //    base (w is ignored); whitespace of any kind separates them and anything
 //    after the m-th record is ignored.
-enum class InstanceFormat { Rudy, Dimacs };
+//  - edge lists, METIS and Matrix Market as described in
+//    instance/LineFormats.h: a Matrix Market file starts with
+//    "%%MatrixMarket"; a file whose first token starts with "#" is an edge
+//    list, one with "%" METIS when it reads as METIS and an edge list
+//    otherwise. A file that starts with a number is always rudy (METIS
+//    without comments needs the format named); content after the last rudy
+//    record gives a warning.
+enum class InstanceFormat { Rudy, Dimacs, EdgeList, Metis, MatrixMarket };
 
-// The name of a format on the command line ("rudy", "dimacs"), and back.
+// The name of a format on the command line ("rudy", "dimacs", "edgelist",
+// "metis", "mtx"), and back.
 const char* instanceFormatName(InstanceFormat format);
 std::optional<InstanceFormat> instanceFormatNamed(const std::string& name);
 // Every format's name, in the order of the enumeration.
@@ -52,6 +60,7 @@ enum class InstanceDefectKind {
   SecondProblemLine,      // DIMACS
   EdgeBeforeProblemLine,  // DIMACS
   TooManyEdges,           // DIMACS: more "e" lines than m
+  FormatLine,             // edge list, METIS, Matrix Market: the line named
 };
 
 struct InstanceDefect {
@@ -74,6 +83,9 @@ struct ParsedInstance {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
   InstanceDefect defect;
+  // Said on standard error beside a complete instance: a rudy file with
+  // content after its last edge record, which is not read.
+  std::string warning;
 
   bool ok() const { return defect.kind == InstanceDefectKind::None; }
 };

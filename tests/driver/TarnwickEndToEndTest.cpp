@@ -423,3 +423,28 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsReadAsRudyWithAWarningOrAsTheEdgeListItIs) {
+  // As rudy: 7 vertices and the one edge 1 2 (its weight is the 2 of line
+  // 3), so alpha 6; as an edge list the path 7 - 1 - 2 - 3 - 4 and the
+  // isolated 5 and 6, alpha 5.
+  const std::string instance = fixtures::writeTempFile("7 1\n1 2\n2 3\n3 4\n");
+  const solver::Run rudy =
+      solver::solveFile(TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 2, {"--quiet"});
+  ASSERT_EQ(rudy.result.exitStatus, 0) << rudy.result.err;
+  EXPECT_EQ(numberAfter(rudy.result.out, "\nvalue: "), 6);
+  EXPECT_EQ(runner::occurrences(rudy.result.err, "tarnwick: warning: " + instance +
+                                                     ": the content from line 3 on follows"),
+            1)
+      << rudy.result.err;
+  const solver::Run list =
+      solver::solveFile(TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 2,
+                        {"--quiet", "--format", "edgelist"});
+  ASSERT_EQ(list.result.exitStatus, 0) << list.result.err;
+  EXPECT_EQ(numberAfter(list.result.out, "\nvalue: "), 5);
+  EXPECT_EQ(list.result.err, "");
+}
+
+}  // namespace

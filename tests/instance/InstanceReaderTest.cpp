@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "instance/InstanceReader.h"
 #include "support/Fixtures.h"
@@ -354,6 +357,108 @@ TEST(ParseInstance, TellsTheFormatAndReadsAStreamOnlyAsFarAsNeeded) {
   int next = 0;
   EXPECT_TRUE(in >> next);
   EXPECT_EQ(next, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The path 1 - 2 - 3 - 4 and the isolated vertex 5 (a 5 x 5 matrix), in
+// every format, with the format told from the file or named.
+struct FormatCase {
+  std::string name;
+  std::string text;
+  std::optional<InstanceFormat> named;
+  InstanceFormat format;
+  int n;
+};
+
+TEST(InstanceFormats, EveryFormatReadsTheSameGraph) {
+  const std::vector<FormatCase> cases = {
+      {"rudy", "5 3\n1 2 1\n2 3 1\n3 4 1\n", std::nullopt, InstanceFormat::Rudy, 5},
+      {"dimacs", "p edge 5 3\ne 1 2\ne 2 3\ne 3 4\n", std::nullopt, InstanceFormat::Dimacs, 5},
+      {"edgelist 0-based, # comments", "# from a crawl\n0 1\n\n1 2\n% x\n2 3 7\n", std::nullopt,
+       InstanceFormat::EdgeList, 4},
+      {"edgelist 1-based, % comments", "% sym\n1 2\n2 3\n3 4\n", std::nullopt,
+       InstanceFormat::EdgeList, 4},
+      {"edgelist named", "1 2\n2 3\n3 4\n", InstanceFormat::EdgeList, InstanceFormat::EdgeList, 4},
+      {"metis named", "5 3\n2\n1 3\n2 4\n3\n\n", InstanceFormat::Metis, InstanceFormat::Metis, 5},
+      {"metis with comment and edge weights", "% metis\n5 3 1\n2 9\n1 9 3 1\n2 1 4 4\n3 4\n\n",
+       std::nullopt, InstanceFormat::Metis, 5},
+      {"metis with vertex weights", "5 3 10 2\n1 1 2\n1 1 1 3\n1 1 2 4\n1 1 3\n1 1\n",
+       InstanceFormat::Metis, InstanceFormat::Metis, 5},
+      {"mtx pattern symmetric",
+       "%%MatrixMarket matrix coordinate pattern symmetric\n% c\n5 5 4\n2 1\n3 2\n4 3\n5 5\n",
+       std::nullopt, InstanceFormat::MatrixMarket, 5},
+      {"mtx real general",
+       "%%MatrixMarket matrix coordinate real general\n5 5 6\n1 2 0.5\n"
+       "2 1 0.5\n2 3 1e3\n3 2 -1\n3 4 2\n4 3 2\n",
+       std::nullopt, InstanceFormat::MatrixMarket, 5},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedInstance parsed = parseInstance(c.text, c.named);
+    ASSERT_TRUE(parsed.ok()) << parsed.defect.message;
+    EXPECT_EQ(parsed.format, c.format);
+    EXPECT_EQ(parsed.n, c.n);
+    EXPECT_EQ(parsed.vertices.size(), static_cast<std::size_t>(c.n));
+    EXPECT_EQ(edgePairs(parsed.edges), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}}));
+    EXPECT_EQ(parsed.warning, "");
+  }
+}
+
+TEST(InstanceFormats, ABrokenFileNamesItsFormatAndLine) {
+  const std::string formats = "; the formats read are rudy, dimacs, edgelist, metis, mtx)";
+  const std::vector<std::tuple<std::string, std::optional<InstanceFormat>, std::string>> cases = {
+      {"# c\n1 2\n2 x\n", std::nullopt,
+       "(edgelist, line 3: expected two vertex numbers from 0 to 1000000"},
+      {"1 2\n-1 3\n", InstanceFormat::EdgeList,
+       "(edgelist, line 2: expected two vertex numbers from 0 to 1000000"},
+      {"3 2\n2\n1 3\n", InstanceFormat::Metis,
+       "(metis, expected the neighbours of vertex 3 of 3, found the end of the file"},
+      {"3 2\n2\n1 4\n2\n", InstanceFormat::Metis,
+       "(metis, line 3: neighbour of vertex 2 has to be between 1 and 3"},
+      {"3 5\n2\n1 3\n2\n", InstanceFormat::Metis,
+       "(metis, the header says 5 edges, the lists hold 2"},
+      {"x y\n", InstanceFormat::Metis, "(metis, line 1: expected the header \"n m [fmt [ncon]]\""},
+      {"%%MatrixMarket matrix array real general\n2 2\n", std::nullopt,
+       "(mtx, line 1: expected \"%%MatrixMarket matrix coordinate"},
+      {"%%MatrixMarket matrix coordinate pattern general\n2 3 1\n1 2\n", std::nullopt,
+       "(mtx, line 2: the matrix has to be square"},
+      {"%%MatrixMarket matrix coordinate pattern general\n2 2 2\n1 2\n3 1\n", std::nullopt,
+       "(mtx, line 4: expected an entry \"i j\" with i and j between 1 and 2"},
+      {"%%MatrixMarket matrix coordinate real symmetric\n2 2 2\n2 1 1.0\n", std::nullopt,
+       "(mtx, expected 2 entries, found 1"},
+  };
+  for (const auto& [text, format, message] : cases) {
+    SCOPED_TRACE(text);
+    const ParsedInstance parsed = parseInstance(text, format);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.defect.message.rfind("Problems reading input file " + message, 0), 0u)
+        << parsed.defect.message;
+    EXPECT_NE(parsed.defect.message.find(formats), std::string::npos) << parsed.defect.message;
+    EXPECT_TRUE(parsed.edges.empty() && parsed.vertices.empty());
+  }
+}
+
+TEST(InstanceFormats, ARudyFileWithContentAfterItsLastRecordIsReadAsBeforeWithAWarning) {
+  // A headerless edge list is valid rudy: "7 1" is n = 7, m = 1.
+  const ParsedInstance list = parseInstance("7 1\n1 2\n2 3\n3 4\n");
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list.format, InstanceFormat::Rudy);
+  EXPECT_EQ(list.n, 7);
+  EXPECT_EQ(edgePairs(list.edges), (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_NE(list.warning.find("from line 3 on follows the last of the 1 edge records"),
+            std::string::npos)
+      << list.warning;
+  EXPECT_NE(list.warning.find("--format edgelist"), std::string::npos);
+  // Blank content after the last record, and forced rudy on a rudy file,
+  // give no warning.
+  EXPECT_EQ(parseInstance("2 1\n1 2 1\n \n\t\n").warning, "");
+  EXPECT_EQ(parseInstance("2 1 1 2 1", InstanceFormat::Rudy).warning, "");
+  // A DIMACS file named as rudy is read as rudy, with rudy's message.
+  EXPECT_EQ(parseInstance("p edge 2 1\ne 1 2\n", InstanceFormat::Rudy).defect.message,
+            "Problems reading input file (n)");
 }
 
 }  // namespace

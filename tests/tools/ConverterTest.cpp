@@ -127,3 +127,31 @@ TEST(Converter, BadArgumentsAndInputsEndWithStatusOneAndNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Converter, WritesEveryFormatAndReadsItBackAsTheSameGraph) {
+  const std::string input = fixtures::writeRudyTempFile(fixtures::petersen());
+  const runner::Result reference = convert({input});
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  for (const std::string& format : instanceFormatNames()) {
+    SCOPED_TRACE(format);
+    const std::string output = fixtures::freshTempPath("converted");
+    const runner::Result written = convert({"--to", format, input, output});
+    ASSERT_EQ(written.exitStatus, 0) << written.err;
+    EXPECT_EQ(parseFile(output).format, *instanceFormatNamed(format));
+    const runner::Result back = convert({output});
+    EXPECT_EQ(back.exitStatus, 0) << back.err;
+    EXPECT_EQ(back.out, reference.out);
+  }
+  for (const char* help : {"-h", "--help"}) {
+    const runner::Result usage = convert({help});
+    EXPECT_EQ(usage.exitStatus, 0);
+    EXPECT_EQ(usage.out.rfind("usage: tarnwick-convert", 0), 0u) << usage.out;
+  }
+  const runner::Result unknown = convert({"--to", "csv", input});
+  EXPECT_EQ(unknown.exitStatus, 1);
+  EXPECT_NE(unknown.err.find("unknown format 'csv'"), std::string::npos) << unknown.err;
+}
+
+}  // namespace
