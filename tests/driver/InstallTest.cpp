@@ -18,6 +18,13 @@ TEST(Install, PutsTheProgramsIntoBinAndTheyRun) {
   const std::string bin = prefix + "/bin/";
   for (const char* program : {"tarnwick", "tarnwick-pilot", "tarnwick-gen", "tarnwick-convert"}) {
     EXPECT_EQ(access((bin + program).c_str(), X_OK), 0) << program;
+    // Every program answers -h and --help with its usage, and nothing else.
+    for (const char* help : {"-h", "--help"}) {
+      const runner::Result usage = runner::run({bin + program, help}, 30);
+      EXPECT_EQ(usage.exitStatus, 0) << program << " " << help << usage.err;
+      EXPECT_EQ(usage.out.find("usage: "), 0u) << program << " " << help << usage.out;
+      EXPECT_EQ(usage.out.find("using bundle method"), std::string::npos) << usage.out;
+    }
   }
   const runner::Result version =
       runner::run(runner::mpiexec(2, {bin + "tarnwick", "--version"}), 30);
