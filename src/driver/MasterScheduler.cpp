@@ -15,14 +15,14 @@
 #include "driver/EnvironmentSwitch.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
-#include "result/OutputFiles.h"
 #include "driver/Reports.h"
 #include "driver/RunClock.h"
 #include "driver/StopSignal.h"
-#include "result/Version.h"
 #include "graph/Graph.h"
 #include "graph/StableSetCheck.h"
 #include "instance/InstanceReader.h"
+#include "result/OutputFiles.h"
+#include "result/Version.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "result/OutputFiles.h"
 #include "driver/RunClock.h"
+#include "result/OutputFiles.h"
 
 namespace {
 

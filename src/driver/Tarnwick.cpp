@@ -20,9 +20,9 @@
 #include "driver/RunClock.h"
 #include "driver/SelfLaunch.h"
 #include "driver/StopSignal.h"
-#include "result/Version.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
+#include "result/Version.h"
 
 namespace {
 
