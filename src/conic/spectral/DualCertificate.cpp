@@ -54,8 +54,12 @@ bool DualCertificate::reduce(const std::vector<double>& y, Reduced& reduced) con
   };
   for (const PsdTriplet& t : form_.psdA) add(t.block, t.i, t.j, y[t.row] * t.value);
   for (const PsdTriplet& t : form_.psdObjective) add(t.block, t.i, t.j, -sign_ * t.value);
-  for (std::size_t k = 0; k < blocks; ++k)
+  for (std::size_t k = 0; k < blocks; ++k) {
     reduced.margin[k] = roundingMargin(form_.psdOrders[k], frobeniusNorm(magnitude[k]));
+    // Sums that overflowed leave infinite or undefined entries, whose
+    // eigenvalues come back as NaN and would prove anything.
+    if (!std::isfinite(reduced.margin[k])) return false;
+  }
 
   std::vector<double> r(form_.c.size());
   std::vector<double> rMagnitude(form_.c.size());
@@ -98,7 +102,8 @@ double DualCertificate::bound(const std::vector<double>& y) {
   double excess = reduced.reducedCostExcess;
   for (std::size_t k = 0; k < spectra_.size(); ++k) {
     double smallest = 0.0;
-    if (!spectra_[k]->smallestEigenvalue(reduced.Z[k], smallest)) return unproven;
+    if (!spectra_[k]->smallestEigenvalue(reduced.Z[k], smallest) || !std::isfinite(smallest))
+      return unproven;
     excess = std::max(excess, reduced.margin[k] - smallest);
   }
   double level = reduced.bty;  // proven bound on s * objective

@@ -36,7 +36,8 @@ class DualCertificate {
  private:
   struct Reduced;
   // Z_k, r and b'y for y, with rounding margins; false when a free column
-  // has a nonzero reduced cost (y proves nothing then).
+  // has a nonzero reduced cost or a sum of Z_k overflowed (y proves nothing
+  // then).
   bool reduce(const std::vector<double>& y, Reduced& reduced) const;
 
   const StandardForm& form_;
