@@ -183,7 +183,12 @@ bench_timed() {
 # Rank 0 runs under /usr/bin/time (the rank comes from Open MPI's
 # environment), which gives the master's processor time. time itself ignores
 # SIGTERM: were it to die at the limit, mpiexec would kill the job before
-# the master has written its interrupted result. Output files go to
+# the master has written its interrupted result. For the same reason mpiexec
+# runs in a session of its own: timeout sends SIGTERM both to its command and
+# to its process group, and Open MPI's mpiexec takes a second SIGTERM that
+# arrives before it has handled the first as a demand to SIGKILL the ranks at
+# once; outside timeout's group it gets the signal once, passes it to the
+# ranks and the master writes. Output files go to
 # PREFIX_*; prints the CSV fields
 #   value,nodes,pruned,max_workers,wall_s,exit_status,timeout,master_cpu_s,
 #   master_cpu_pct,bound_share,upper_s,lower_s,nodes_per_s,mean_node_vertices
@@ -193,7 +198,7 @@ bench_tarnwick() {
   # shellcheck disable=SC2016
   local wrapper='if [ "${OMPI_COMM_WORLD_RANK:-${PMI_RANK:-0}}" = 0 ]; then
       trap "" TERM; exec /usr/bin/time -o "$0.time" -f "%U %S %e" "$@"; else exec "$@"; fi'
-  bench_timed "$limit" "${bench_launcher[@]}" bash -c "$wrapper" "$prefix" \
+  bench_timed "$limit" setsid "${bench_launcher[@]}" bash -c "$wrapper" "$prefix" \
     "$bench_build/tarnwick" "$instance" "$prefix" >"$prefix.out" 2>"$prefix.err"
   python3 - "$prefix" "$processes" "$bench_wall" "$bench_status" "$bench_timeout" <<'EOF'
 import json, re, sys
