@@ -1,7 +1,7 @@
 // Linked into the test programs about the run-time machinery (time checks,
 // stops, faults, the result file). They need runs that branch on small
 // graphs, which the combinatorial node rules would solve at once, so every
-// solver they start runs the node as specified: the rules are switched off
+// solver they start bounds and branches each node without them: they are off
 // in the environment the started jobs inherit, before any test runs.
 #include <cstdlib>
 #include <initializer_list>
