@@ -1,6 +1,7 @@
 // The real solver under mpiexec: results checked independently, reports byte
 // for byte, the start-up refusals and every input error of the reader.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
