@@ -17,8 +17,10 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
+#include "bnb/RunSeed.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
+#include "driver/CommandLine.h"
 #include "graph/Graph.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
@@ -195,6 +197,8 @@ void writeResult(const Process& p, const Broker& broker,
   result.n = p.n;
   result.m = p.m;
   result.version = tarnwickVersion();
+  result.clique = p.run.reading.complement;
+  result.seed = p.run.seed;
   writeResultFile(p.run.prefix, result);
 }
 
@@ -390,7 +394,8 @@ bool readInstanceEverywhere(Process& p) {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
   std::string error;
-  const int local = readInstance(p.run.instance, p.n, m, vertices, edges, error) == 0 ? 1 : 0;
+  const int local =
+      readInstance(p.run.instance, p.n, m, vertices, edges, error, p.run.reading) == 0 ? 1 : 0;
   int everywhere = 0;
   TARNWICK_MPI_CHECK(MPI_Allreduce(&local, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
   if (everywhere == 1) {
@@ -416,6 +421,79 @@ int finalizeWith(int status) {
 
 int runPilot(const BoundObjectsFactory& createBoundObjects) {
   return runPilot(PilotRun{}, createBoundObjects);
+}
+
+namespace {
+
+const char* const kPilotUsage = "usage: tarnwick-pilot [options] [<instance file> <output prefix>]";
+
+std::string pilotHelp() {
+  return std::string(kPilotUsage) +
+         "\n\n"
+         "The branch and bound of tarnwick with the strongest bound it has: theta\n"
+         "tightened by exact subgraph constraints, solved by a bundle method. Run\n"
+         "it under mpiexec with at least two processes. Without arguments it\n"
+         "solves G_100_015_1.dat in the working directory and writes no file;\n"
+         "with an instance and a prefix it also writes <prefix>_result.json.\n\n"
+         "  mpiexec -n 8 tarnwick-pilot graph.dat out/graph --time-limit 600\n\n"
+         "Options (--name VALUE or --name=VALUE):\n"
+         "  --time-limit SECONDS  evaluate no node after SECONDS (default 43200);\n"
+         "                        the result says TIME_LIMIT with the bound left\n"
+         "  --seed N              seed of every random choice (subgraphs drawn,\n"
+         "                        rounding vectors, local search), in the result\n"
+         "  --format FORMAT       the instance format: auto (the default), rudy, dimacs\n"
+         "  --clique              a maximum clique: stable sets of the complement\n"
+         "  --local-search=0|1    as TARNWICK_LOCAL_SEARCH in the environment\n"
+         "  -h, --help            this text\n"
+         "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
+         "until they converge or reach the iteration limit unless they prune),\n"
+         "TARNWICK_SUBGRAPHS=random (subgraphs drawn at random, not where theta\n"
+         "violates their constraints most).\n";
+}
+
+// Answers a command line that asks for no run, or refuses one: rank 0
+// prints, every rank ends with MPI finalised.
+int answerWithoutRun(const std::string& text, bool refusal) {
+  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
+  int rank = 0;
+  TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+  if (rank == 0) (refusal ? std::cerr : std::cout) << text << std::flush;
+  TARNWICK_MPI_CHECK(MPI_Finalize());
+  return refusal ? 1 : 0;
+}
+
+}  // namespace
+
+int runPilotProgram(const std::vector<std::string>& words,
+                    const BoundObjectsFactory& createBoundObjects) {
+  if (words.empty()) return runPilot(createBoundObjects);
+  const CommandLineParse parse = parseCommandLine(words, PositionalArguments::Optional);
+  const CommandLine& line = parse.line;
+  std::string problem = parse.error;
+  if (problem.empty() && (line.nodeLimit > 0 || line.processes > 0)) {
+    problem =
+        "--node-limit and --processes are the solver's options; the pilot runs under "
+        "mpiexec to the end or its time limit";
+  }
+  if (!problem.empty()) {
+    return answerWithoutRun("tarnwick-pilot: " + problem + "\n" + kPilotUsage +
+                                "\n(tarnwick-pilot --help lists the options)\n",
+                            true);
+  }
+  if (line.request == CommandRequest::Help) return answerWithoutRun(pilotHelp(), false);
+  if (line.request == CommandRequest::Version) {
+    return answerWithoutRun("tarnwick-pilot " + std::string(tarnwickVersion()) + "\n", false);
+  }
+  applyEnvironmentSwitches(line);
+  if (line.seed) setRunSeed(*line.seed);
+  PilotRun run;
+  if (!line.instance.empty()) run.instance = line.instance;
+  run.prefix = line.prefix;
+  run.reading.format = line.format;
+  run.reading.complement = line.clique;
+  run.timeLimitSeconds = line.timeLimitSeconds;
+  run.seed = line.seed;
+  return runPilot(run, createBoundObjects);
 }
 
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pilot/PilotInput.h"
 
@@ -15,10 +16,18 @@ using BoundObjectsFactory = std::function<void()>;
 // What one pilot run solves and how.
 struct PilotRun {
   std::string instance = kPilotInstanceFile;
+  InstanceReading reading;
   std::string prefix;             // empty: no result file
   double timeLimitSeconds = 0.0;  // 0: none
   std::optional<std::uint64_t> seed;
 };
+
+// The pilot's answer to its command line (the words after the program
+// name): no words, the fixed instance as always; an instance and a prefix
+// with the solver's options; --help; or a usage error. Every rank parses the
+// same words, rank 0 alone prints the help or the error.
+int runPilotProgram(const std::vector<std::string>& words,
+                    const BoundObjectsFactory& createBoundObjects);
 
 // One process of a pilot run: start-up, its role by rank (0 brokers idle
 // workers and collects the best stable set, every other rank works off a

@@ -16,12 +16,12 @@ int fail(const std::string& path, const std::string& defect, std::string& error)
 }  // namespace
 
 int readInstance(const std::string& path, int& n, int& m, std::vector<Vertex>& vertices,
-                 std::vector<Edge>& edges, std::string& error) {
+                 std::vector<Edge>& edges, std::string& error, const InstanceReading& reading) {
   if (!vertices.empty() || !edges.empty()) {
     throw std::invalid_argument("vertices and edges must be empty");
   }
   // The solver's reader, so that both programs read the same files.
-  InstanceFile file = readInstanceFile(path);
+  InstanceFile file = readInstanceFile(path, {}, reading);
   if (file.status == InstanceFileStatus::CannotOpen) {
     return fail(path, "cannot be opened (it must be in the working directory)", error);
   }

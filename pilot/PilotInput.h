@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graph/Structures.h"
+#include "instance/InstanceReader.h"
 
 // The instance the pilot always solves, read from the working directory.
 extern const char* const kPilotInstanceFile;
@@ -12,9 +13,10 @@ extern const char* const kPilotInstanceFile;
 // records "u v w", w ignored) from `path` into n, m and the two lists, which
 // must be empty: vertices 1..n with global and local number i, each edge with
 // the smaller endpoint first. Returns 0, or -1 with a message naming the file
-// and, for a malformed file, the solver's reason in `error`.
+// and, for a malformed file, the solver's reason in `error`. `reading` may
+// force the format or ask for the complement graph, as the solver's options do.
 int readInstance(const std::string& path, int& n, int& m, std::vector<Vertex>& vertices,
-                 std::vector<Edge>& edges, std::string& error);
+                 std::vector<Edge>& edges, std::string& error, const InstanceReading& reading = {});
 
 // readInstance on kPilotInstanceFile.
 int read_input(int& n, int& m, std::vector<Vertex>& vertices, std::vector<Edge>& edges,

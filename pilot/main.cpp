@@ -1,6 +1,7 @@
 // The pilot program: its driver with two bundle bounds.
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "bnb/LocalSearchLowerBound.h"
 #include "bnb/ProcessState.h"
@@ -20,20 +21,8 @@ void createBundleBounds() {
   std::cout << "using bundle method" << std::endl;
 }
 
-const char* const kUsage =
-    "usage: mpiexec -n P tarnwick-pilot   (P >= 2)\n\n"
-    "Solves the maximum stable set problem for the file G_100_015_1.dat in the\n"
-    "working directory, both bounds from the bundle method with exact subgraph\n"
-    "constraints, every worker with a queue of its own. The report goes to\n"
-    "standard output; there is no output file.\n\n"
-    "  -h, --help   this text\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::cout << kUsage;
-    return 0;
-  }
-  return runPilot(createBundleBounds);
+  return runPilotProgram(std::vector<std::string>(argv + 1, argv + argc), createBundleBounds);
 }

@@ -120,5 +120,5 @@ std::vector<std::vector<int>> farthestSubgraphs(const std::vector<std::vector<in
 
 bool violatedSubgraphsChosen() {
   const char* setting = std::getenv("TARNWICK_SUBGRAPHS");
-  return setting != nullptr && std::strcmp(setting, "violated") == 0;
+  return setting == nullptr || std::strcmp(setting, "random") != 0;
 }

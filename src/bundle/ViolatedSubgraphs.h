@@ -22,6 +22,7 @@ std::vector<std::vector<int>> farthestSubgraphs(const std::vector<std::vector<in
                                                 int count, const int* adjacency, int n,
                                                 const std::vector<double>& packedX);
 
-// Whether the bundle bound picks its subgraphs this way:
-// TARNWICK_SUBGRAPHS=violated; unset or "random" keeps the random draw.
+// Whether the bundle bound picks its subgraphs this way, the default (it
+// lowered the root bound and the tree's time on the measured runs, see
+// bench/RESULTS.md); TARNWICK_SUBGRAPHS=random keeps the random draw.
 bool violatedSubgraphsChosen();

@@ -64,7 +64,8 @@ bool positiveSeconds(const std::string& text, double& value) {
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& words) : words_(words) {
+  Parser(const std::vector<std::string>& words, PositionalArguments positionals)
+      : words_(words), positionals_(positionals) {
     parse_.line.timeLimitSeconds = kTimeLimitSeconds;
   }
 
@@ -82,7 +83,9 @@ class Parser {
       }
     }
     if (parse_.ok() && parse_.line.request == CommandRequest::Run) {
-      if (positional.size() < 2) {
+      if (positional.empty() && positionals_ == PositionalArguments::Optional) {
+        // No instance named: the caller's fixed instance, without files.
+      } else if (positional.size() < 2) {
         parse_.error = "expected an instance file and an output prefix";
       } else {
         // Further positional arguments are ignored, as they always were.
@@ -191,6 +194,7 @@ class Parser {
   }
 
   const std::vector<std::string>& words_;
+  const PositionalArguments positionals_;
   std::size_t next_ = 0;
   std::optional<std::string> inlineValue_;
   CommandLineParse parse_;
@@ -200,8 +204,9 @@ class Parser {
 
 const char* const kUsageLine = "usage: tarnwick <instance file> <output prefix>";
 
-CommandLineParse parseCommandLine(const std::vector<std::string>& words) {
-  return Parser(words).run();
+CommandLineParse parseCommandLine(const std::vector<std::string>& words,
+                                  PositionalArguments positionals) {
+  return Parser(words, positionals).run();
 }
 
 std::string helpText() {

@@ -37,8 +37,13 @@ struct CommandLineParse {
   bool ok() const { return error.empty(); }
 };
 
+// Whether a run may go without the two positional arguments (the pilot's
+// run of its fixed instance).
+enum class PositionalArguments { Required, Optional };
+
 // The words after the program name.
-CommandLineParse parseCommandLine(const std::vector<std::string>& words);
+CommandLineParse parseCommandLine(const std::vector<std::string>& words,
+                                  PositionalArguments positionals = PositionalArguments::Required);
 
 // The first line of the usage, and the whole text of --help.
 extern const char* const kUsageLine;

@@ -209,4 +209,61 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// The bounds of the "computed upper" lines, in order.
+std::vector<std::string> boundSequence(const std::string& console) {
+  std::vector<std::string> bounds;
+  const std::regex line(R"(slave \d+ computed upper (\S+))");
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    bounds.push_back((*it)[1]);
+  }
+  return bounds;
+}
+
+// The command line: an instance and a prefix give the solver's result file
+// with the right value and the seed; the same seed repeats the bounds of a
+// one-worker run; --help answers with status 0 under mpiexec; a lone
+// instance or an option of the solver only is refused.
+TEST(PilotCommandLine, InstanceAndPrefixWriteTheResultFileAndASeedRepeatsTheRun) {
+  const Graph graph = fixtures::randomGraph(24, 0.3, 5);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string folder = folderWithInstance(nullptr);
+  const std::string instance = folder + "/graph.dat";
+  std::ofstream(instance) << fixtures::rudyText(graph);
+
+  std::vector<std::vector<std::string>> sequences;
+  for (const char* prefix : {"first", "second"}) {
+    const runner::Result run = runner::run(
+        runner::mpiexec(2, {TARNWICK_PILOT, "--seed", "17", instance, prefix}), 300, folder);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_EQ(parseReport(run.out).value, alpha) << run.out;
+    const std::string json = fixtures::readFile(folder + "/" + prefix + "_result.json");
+    EXPECT_NE(json.find("\"status\": \"OPTIMAL\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"value\": " + std::to_string(alpha) + ","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"seed\": 17"), std::string::npos) << json;
+    sequences.push_back(boundSequence(run.out));
+  }
+  EXPECT_FALSE(sequences[0].empty());
+  EXPECT_EQ(sequences[0], sequences[1]);
+}
+
+TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
+  const std::string folder = folderWithInstance(nullptr);
+  const runner::Result help =
+      runner::run(runner::mpiexec(2, {TARNWICK_PILOT, "--help"}), 60, folder);
+  EXPECT_EQ(help.exitStatus, 0) << help.err;
+  EXPECT_EQ(runner::occurrences(help.out, "usage: tarnwick-pilot"), 1) << help.out;
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"graph.dat"},
+                                                {"--node-limit", "5", "graph.dat", "out"},
+                                                {"--time-limit", "soon", "graph.dat", "out"}}) {
+    std::vector<std::string> command{TARNWICK_PILOT};
+    command.insert(command.end(), words.begin(), words.end());
+    const runner::Result run = runner::run(runner::mpiexec(2, command), 60, folder);
+    EXPECT_EQ(run.exitStatus, 1) << words.front();
+    EXPECT_EQ(runner::occurrences(run.err, "usage: tarnwick-pilot"), 1) << run.err;
+    EXPECT_EQ(run.out.find("slave"), std::string::npos);
+  }
+}
+
 }  // namespace
