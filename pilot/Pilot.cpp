@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
@@ -22,6 +23,7 @@
 #include "bnb/UpperBoundComputation.h"
 #include "driver/CommandLine.h"
 #include "graph/Graph.h"
+#include "graph/StableSetCheck.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
 #include "pilot/PilotInput.h"
@@ -135,9 +137,28 @@ void collectResult(Process& p, int worker) {
   const int value = receiveInt(worker, kResultSizeTag);
   std::vector<int> vector(p.n);
   receiveInts(vector.data(), p.n, worker, kResultVectorTag);
-  if (value > g_lowerBound) {
-    g_lowerBound = value;
-    p.x = vector;
+  if (value <= g_lowerBound) return;
+  // Checked against the input before it can be reported as the optimum.
+  if (!isStableSetIndicator(p.G.edges, vector, value)) {
+    writeErrorLine("Rejected a stable set of worker " + std::to_string(worker) +
+                   " that is not a stable set of " + std::to_string(value) + " vertices");
+    return;
+  }
+  g_lowerBound = value;
+  p.x = vector;
+}
+
+// The first lower bound of the whole graph, checked against the input
+// before it may prune or be reported; a set that fails starts the search
+// from nothing.
+void startLowerBound(Process& p) {
+  g_lowerBound = 0;
+  g_lbndComp->getLowerBound(&p.G, g_lowerBound, p.x.data());
+  if (!isStableSetIndicator(p.G.edges, p.x, g_lowerBound)) {
+    writeErrorLine("Rejected the start-up stable set that is not a stable set of " +
+                   std::to_string(g_lowerBound) + " vertices");
+    g_lowerBound = 0;
+    p.x.assign(p.n, 0);
   }
 }
 
@@ -203,8 +224,7 @@ void writeResult(const Process& p, const Broker& broker,
 }
 
 void runMaster(Process& p) {
-  g_lowerBound = 0;
-  g_lbndComp->getLowerBound(&p.G, g_lowerBound, p.x.data());
+  startLowerBound(p);
   Broker broker;
   broker.busy.assign(p.size, 0);
   sendKeyword(kProblem, 1);
@@ -257,8 +277,7 @@ Subproblem takeNode(Worker& w) {
 // vertices would be reported with value 1), and V takes x so that lb and V
 // describe one set before the master first answers.
 void startRoot(Process& p, Worker& w) {
-  g_lowerBound = 0;
-  g_lbndComp->getLowerBound(&p.G, g_lowerBound, p.x.data());
+  startLowerBound(p);
   w.lb = g_lowerBound;
   p.V = p.x;
   w.L.push_back(Subproblem(p.G));

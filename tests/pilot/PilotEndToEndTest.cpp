@@ -153,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SolveCase{TARNWICK_TRIVIAL_PILOT, kTrivial, 5, 24, 0.25, 9, true}),
     caseName);
 
+// Every process's first lower bound claims all vertices; the master and the
+// worker with the root must turn those sets away and still find alpha.
+INSTANTIATE_TEST_SUITE_P(FalseFirstSets, PilotSolves,
+                         testing::Values(SolveCase{TARNWICK_FALSE_SETS_PILOT, kTrivial, 3, 16, 0.3,
+                                                   3, false}),
+                         caseName);
+
 // A worker that started its root search from a stable set of size 1 would
 // report that size for a graph without vertices.
 TEST(PilotSolvesEmptyGraph, ReportsValueZeroAndAnEmptyVector) {
