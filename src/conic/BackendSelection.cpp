@@ -10,9 +10,7 @@
 
 #include "conic/csdp/CsdpBackend.h"
 #include "conic/firstorder/FirstOrderBackend.h"
-#ifdef TARNWICK_CONIC_SOCP
 #include "conic/socp/SocpBackend.h"
-#endif
 
 namespace conic {
 
@@ -29,9 +27,7 @@ std::vector<std::unique_ptr<Backend>> backendsInOrder(SdpEngine engine) {
   std::vector<std::unique_ptr<Backend>> backends;
   if (engine == SdpEngine::FirstOrder) backends.push_back(std::make_unique<FirstOrderBackend>());
   backends.push_back(std::make_unique<CsdpBackend>());
-#ifdef TARNWICK_CONIC_SOCP
   backends.push_back(std::make_unique<SocpBackend>());
-#endif
   return backends;
 }
 
