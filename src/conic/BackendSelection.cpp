@@ -58,11 +58,14 @@ bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings) {
   // Cholesky factorisation of the dense Schur complement of order m.
   const double interiorPoint = 25.0 * (m * m * m / 3.0 + m * m * n);
   // The first-order method: one eigendecomposition of order n per
-  // iteration (about 10 n^3 operations). Its iterations grow as the rows
-  // thin out (m / n^2 is near the edge density for the theta model), and a
-  // decision at a threshold takes a fraction of them.
+  // iteration (about 10 n^3 operations). Its iterations grow steeply as the
+  // rows thin out (m / n^2 is near the edge density for the theta model):
+  // the nodes of sparse trees (edge density 0.1 to 0.2) take it three to
+  // four times as long per solve as CSDP, which a milder growth missed,
+  // while at density 0.3 and above it stays far ahead. A decision at a
+  // threshold takes a fraction of the iterations.
   const double density = std::clamp(2.0 * m / (n * n), 0.02, 1.0);
-  double iterations = 300.0 / std::pow(density, 0.8);
+  double iterations = 520.0 * std::pow(0.5 / density, 2.5);
   if (!std::isnan(settings.decisionThreshold)) iterations /= kDecisionSpeedup;
   const double firstOrder = iterations * 10.0 * n * n * n;
   return firstOrder < interiorPoint;

@@ -64,7 +64,8 @@ TEST(FirstOrderBackendTest, AcceptsOneBlockWithRowsOnDisjointEntries) {
 }
 
 // The automatic choice follows the measured crossover of the theta model:
-// CSDP on small sparse graphs, the first-order engine on dense or large ones.
+// CSDP on sparse graphs (edge density up to about 0.2 in trees of up to a few
+// hundred vertices), the first-order engine on denser ones.
 TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   auto thetaShape = [](int n, double p) {
     StandardForm form;
@@ -77,11 +78,14 @@ TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   decision.decisionThreshold = 10.0;
   EXPECT_FALSE(firstOrderIsCheaper(thetaShape(30, 0.1), full));
   EXPECT_FALSE(firstOrderIsCheaper(thetaShape(100, 0.1), full));
+  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(300, 0.1), full));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.5), full));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(300, 0.1), full));
+  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(300, 0.2), full));
   EXPECT_FALSE(firstOrderIsCheaper(thetaShape(125, 0.1), decision));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(200, 0.1), decision));
+  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(150, 0.1), decision));
+  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(128, 0.14), decision));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.3), decision));
+  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(171, 0.35), decision));
 }
 
 }  // namespace
