@@ -227,7 +227,11 @@ void runMaster(Process& p) {
   startLowerBound(p);
   Broker broker;
   broker.busy.assign(p.size, 0);
+  // The root goes out with the start-up set, so the worker starts from it
+  // instead of searching the whole graph a second time.
   sendKeyword(kProblem, 1);
+  sendInts(&g_lowerBound, 1, 1, kHandoffIncumbentTag);
+  sendInts(p.x.data(), p.n, 1, kHandoffIncumbentVectorTag);
   broker.busy[1] = 1;
   broker.idle = p.size - 2;
   broker.maxBusy = 1;
@@ -272,12 +276,13 @@ Subproblem takeNode(Worker& w) {
   return node;
 }
 
-// The root arrives from the master. Starting from 0 like the master keeps
-// g_lowerBound and x describing the same stable set (from 1, a graph without
-// vertices would be reported with value 1), and V takes x so that lb and V
-// describe one set before the master first answers.
+// The root arrives from the master with its checked start-up set, so
+// g_lowerBound and x describe the same stable set (an empty graph has value
+// 0), and V takes x so that lb and V describe one set before the master
+// first answers.
 void startRoot(Process& p, Worker& w) {
-  startLowerBound(p);
+  g_lowerBound = receiveInt(0, kHandoffIncumbentTag);
+  receiveInts(p.x.data(), p.n, 0, kHandoffIncumbentVectorTag);
   w.lb = g_lowerBound;
   p.V = p.x;
   w.L.push_back(Subproblem(p.G));

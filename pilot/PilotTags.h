@@ -15,6 +15,8 @@ constexpr char kIdle[] = "IDLE";
 constexpr char kDone[] = "DONE";
 constexpr char kFinish[] = "FINISH";
 
+// "PROBLEM" from the master: the root, followed by the master's start-up set
+// on kHandoffIncumbentTag and kHandoffIncumbentVectorTag.
 // "PROBLEM" from a worker: a node handed to a granted worker.
 constexpr int kHandoffIncumbentTag = 2;
 constexpr int kHandoffDepthTag = 3;
