@@ -1,10 +1,9 @@
 #include "bnb/LocalSearchLowerBound.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/RunSeed.h"
 #include "graph/Graph.h"
 
@@ -87,7 +86,6 @@ int LocalSearchLowerBound::getLowerBound(Graph* graph, int& lowerBound, int* x) 
 }
 
 LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding) {
-  const char* setting = std::getenv("TARNWICK_LOCAL_SEARCH");
-  if (setting != nullptr && std::strcmp(setting, "0") == 0) return rounding;
+  if (!switchedOnByEnvironment("TARNWICK_LOCAL_SEARCH")) return rounding;
   return new LocalSearchLowerBound(std::unique_ptr<LowerBoundComputation>(rounding));
 }

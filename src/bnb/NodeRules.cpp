@@ -1,22 +1,12 @@
 #include "bnb/NodeRules.h"
 
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-bool switchedOn(const char* name) {
-  const char* setting = std::getenv(name);
-  return setting == nullptr || std::strcmp(setting, "0") != 0;
-}
-
-}  // namespace
+#include "bnb/EnvironmentSwitch.h"
 
 NodeRules nodeRulesFromEnvironment() {
   NodeRules rules;
-  rules.reduce = switchedOn("TARNWICK_REDUCE");
-  rules.cliqueCover = switchedOn("TARNWICK_CLIQUE_COVER");
-  rules.components = switchedOn("TARNWICK_COMPONENTS");
-  rules.rampUp = switchedOn("TARNWICK_RAMP_UP");
+  rules.reduce = switchedOnByEnvironment("TARNWICK_REDUCE");
+  rules.cliqueCover = switchedOnByEnvironment("TARNWICK_CLIQUE_COVER");
+  rules.components = switchedOnByEnvironment("TARNWICK_COMPONENTS");
+  rules.rampUp = switchedOnByEnvironment("TARNWICK_RAMP_UP");
   return rules;
 }

@@ -1,7 +1,6 @@
 #include "bundle/BundleStopRule.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "bnb/EnvironmentSwitch.h"
 
 namespace {
 
@@ -11,10 +10,7 @@ namespace {
 constexpr int kWindow = 5;
 constexpr double kOptimism = 2.0;
 
-bool extrapolationSwitchedOn() {
-  const char* setting = std::getenv("TARNWICK_BUNDLE_EARLY_STOP");
-  return setting == nullptr || std::strcmp(setting, "0") != 0;
-}
+bool extrapolationSwitchedOn() { return switchedOnByEnvironment("TARNWICK_BUNDLE_EARLY_STOP"); }
 
 }  // namespace
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "bnb/UpperBoundComputation.h"
-#include "driver/EnvironmentSwitch.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
 #include "driver/Reports.h"

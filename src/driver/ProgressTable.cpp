@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/EnvironmentSwitch.h"
+#include "bnb/EnvironmentSwitch.h"
 #include "driver/Reports.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/EnvironmentSwitch.h"
+#include "bnb/EnvironmentSwitch.h"
 
 #include <cstdlib>
 #include <cstring>
