@@ -2,11 +2,15 @@
 # The node rules side by side: every instance runs with all rules on, with
 # each of the four off, and with all off, one setting after the other, so
 # that the runs of one instance see about the same load.
-#   bench/node-rules.sh [-n PROCESSES] [-t SECONDS] [-o DIR] FILE...
+#   bench/node-rules.sh [-n PROCESSES] [-t SECONDS] [-o DIR] [-s SETS]
+#                       [--settings LIST] [FILE...]
 #   bench/node-rules.sh --markdown CSV
 # writes DIR/node-rules.csv (the rows of run-suite.sh with the setting in
 # front) and DIR/node-rules.md (the table per instance and the sums over the
-# instances that finish in every setting). See bench/README.md.
+# instances that finish in every setting). -s takes the instance sets of
+# run-suite.sh; --settings a subset of "on TARNWICK_REDUCE
+# TARNWICK_CLIQUE_COVER TARNWICK_COMPONENTS TARNWICK_RAMP_UP off". See
+# bench/README.md.
 set -euo pipefail
 here=$(dirname "$0")
 
@@ -40,6 +44,10 @@ for name, runs in by.items():
     print("| %s | %s | %s | %s |" % (name, "/".join(values),
           " | ".join(cell(runs[s]) if s in runs else "-" for s in settings),
           "%.0f-%.0f" % (min(loads), max(loads)) if loads else ""))
+wrong = ["%s (%s)" % (r["instance"], label(r["setting"])) for r in rows if r["ok"] == "no"]
+known = sum(1 for r in rows if r["ok"])
+print("\nKnown stability numbers: %d finished runs checked, %s." %
+      (known, "wrong: " + ", ".join(wrong) if wrong else "all agree"))
 common = [n for n, runs in by.items() if all(s in runs and finished(runs[s]) for s in settings)]
 print("\nSums over the %d instances that finish in every setting:\n" % len(common))
 print("| setting | nodes | upper-bound computations | wall s | clique-cover prunes |")
@@ -67,24 +75,33 @@ processes=6
 limit=60
 out=$PWD/node-rules-results
 files=()
+sets=""
+rules="TARNWICK_REDUCE TARNWICK_CLIQUE_COVER TARNWICK_COMPONENTS TARNWICK_RAMP_UP"
+settings="on $rules off"
 while [ $# -gt 0 ]; do
   case $1 in
     -n) processes=${2:?}; shift 2 ;;
     -t) limit=${2:?}; shift 2 ;;
     -o) out=${2:?}; shift 2 ;;
+    -s) sets=${2:?}; shift 2 ;;
+    --settings) settings=${2:?}; shift 2 ;;
     --markdown) markdown "${2:?}"; exit ;;
-    -*) sed -n '3,9p' "$0" | sed 's/^# *//' >&2; exit 1 ;;
+    -*) sed -n '3,13p' "$0" | sed 's/^# *//' >&2; exit 1 ;;
     *) files+=("$1"); shift ;;
   esac
 done
-[ ${#files[@]} -gt 0 ] || { sed -n '3,9p' "$0" | sed 's/^# *//' >&2; exit 1; }
-mkdir -p "$out"
-csv=$out/node-rules.csv
-rules="TARNWICK_REDUCE TARNWICK_CLIQUE_COVER TARNWICK_COMPONENTS TARNWICK_RAMP_UP"
-settings="on $rules off"
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ -n "$sets" ]; then
+  # shellcheck source=bench/suite-lib.sh
+  source "$here/suite-lib.sh"
+  mkdir "$work/graphs"
+  # shellcheck disable=SC2086
+  while read -r _ _ file _; do files+=("$file"); done < <(bench_prepare "$work/graphs" $sets)
+fi
+[ ${#files[@]} -gt 0 ] || { sed -n '3,13p' "$0" | sed 's/^# *//' >&2; exit 1; }
+mkdir -p "$out"
+csv=$out/node-rules.csv
 first=yes
 for file in "${files[@]}"; do
   for setting in $settings; do

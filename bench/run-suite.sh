@@ -111,7 +111,8 @@ list() {
       name=$(basename "$f")
       name=${name%.*}
       "$bench_build/tools/tarnwick-convert" "$f" "$work/graphs/$name.dat"
-      echo "$name file $work/graphs/$name.dat"
+      # A file named after a graph of the known tables keeps its value.
+      echo "$name file $work/graphs/$name.dat $(bench_expected "$name" data || true)$(bench_expected "$name" dimacs || true)"
     done
   else
     # shellcheck disable=SC2086
