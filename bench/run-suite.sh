@@ -2,7 +2,7 @@
 # Runs tarnwick on a suite of instances and writes one CSV row per run; with
 # --peers, cliquer and cbc solve the same instances in the same run.
 #   bench/run-suite.sh [-n PROCESSES] [-t SECONDS] [-o CSV] [-s SETS] [--peers]
-#                      [--instances DIR] [FILE...]
+#                      [--pilot] [--instances DIR] [FILE...]
 #   bench/run-suite.sh --markdown CSV
 # See bench/README.md.
 set -euo pipefail
@@ -84,6 +84,7 @@ while [ $# -gt 0 ]; do
     -o) csv=${2:?}; shift 2 ;;
     -s) sets=${2:?}; shift 2 ;;
     --peers) peers=yes; shift ;;
+    --pilot) bench_program=tarnwick-pilot; shift ;;
     --instances) bench_instances=${2:?}; shift 2 ;;
     --markdown) markdown "${2:?}"; exit ;;
     -h | --help) usage ;;
@@ -92,8 +93,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$processes" -ge 2 ] || { echo "bench: tarnwick needs at least 2 processes" >&2; exit 1; }
-[ -x "$bench_build/tarnwick" ] || {
-  echo "bench: $bench_build/tarnwick is missing; build it or set TARNWICK_BUILD_DIR" >&2
+[ -x "$bench_build/$bench_program" ] || {
+  echo "bench: $bench_build/$bench_program is missing; build it or set TARNWICK_BUILD_DIR" >&2
   exit 1
 }
 if [ "$peers" = yes ]; then

@@ -5,6 +5,10 @@
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bench_build=${TARNWICK_BUILD_DIR:-$bench_root/build}
+# The program the runs start from the build folder: tarnwick or
+# tarnwick-pilot (both take an instance and a prefix and write the same
+# result file).
+bench_program=${TARNWICK_PROGRAM:-tarnwick}
 # The public benchmark graphs; the fallback is the shared folder beside the
 # repository.
 bench_instances=${TARNWICK_INSTANCES:-$bench_root/../shared/instances}
@@ -199,7 +203,7 @@ bench_tarnwick() {
   local wrapper='if [ "${OMPI_COMM_WORLD_RANK:-${PMI_RANK:-0}}" = 0 ]; then
       trap "" TERM; exec /usr/bin/time -o "$0.time" -f "%U %S %e" "$@"; else exec "$@"; fi'
   bench_timed "$limit" setsid "${bench_launcher[@]}" bash -c "$wrapper" "$prefix" \
-    "$bench_build/tarnwick" "$instance" "$prefix" >"$prefix.out" 2>"$prefix.err"
+    "$bench_build/$bench_program" "$instance" "$prefix" >"$prefix.out" 2>"$prefix.err"
   python3 - "$prefix" "$processes" "$bench_wall" "$bench_status" "$bench_timeout" <<'EOF'
 import json, re, sys
 prefix, processes, wall, status, timeout = sys.argv[1:]
