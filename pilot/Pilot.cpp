@@ -15,6 +15,9 @@
 
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
+#include "bnb/NodeDescription.h"
+#include "bnb/NodeRuleSequence.h"
+#include "bnb/NodeRules.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
@@ -81,6 +84,7 @@ struct Process {
   std::vector<int> x;  // best stable set known here
   std::vector<int> V;  // the incumbent vector last received with an incumbent value
   PilotRun run;
+  NodeRules rules;
   std::chrono::steady_clock::time_point start;
 
   double secondsSinceStart() const {
@@ -262,6 +266,9 @@ struct Worker {
   std::deque<Subproblem> L;
   int lb = 0;  // incumbent value used for pruning
   WorkerSummary summary;
+  // Set while the root waits to be branched: then its children are split
+  // further until there is a node for every worker.
+  bool rampUpPending = false;
 };
 
 Subproblem takeNode(Worker& w) {
@@ -286,31 +293,41 @@ void startRoot(Process& p, Worker& w) {
   w.lb = g_lowerBound;
   p.V = p.x;
   w.L.push_back(Subproblem(p.G));
+  w.rampUpPending = p.rules.rampUp;
 }
 
+// The node travels as it is (its vertices and its fixed set), not as its
+// branching history: the node rules fix and delete vertices that no
+// history records.
 void receiveHandoff(Process& p, Worker& w, int sender) {
   w.lb = receiveInt(sender, kHandoffIncumbentTag);
-  const int d = receiveInt(sender, kHandoffDepthTag);
-  std::vector<int> vertices(d);
-  std::vector<int> values(d);
-  receiveInts(vertices.data(), d, sender, kHandoffBranchVerticesTag);
-  receiveInts(values.data(), d, sender, kHandoffBranchValuesTag);
+  int sizes[kHandoffSizeCount] = {};
+  receiveInts(sizes, kHandoffSizeCount, sender, kHandoffSizesTag);
+  NodeDescription description;
+  description.depth = sizes[0];
+  description.constantTerm = sizes[1];
+  description.vertices.resize(sizes[2]);
+  description.stableSet.resize(sizes[3]);
+  receiveInts(description.vertices.data(), sizes[2], sender, kHandoffVerticesTag);
+  receiveInts(description.stableSet.data(), sizes[3], sender, kHandoffStableSetTag);
   receiveInts(p.V.data(), p.n, sender, kHandoffIncumbentVectorTag);
-  const double upperBound = receiveDouble(sender, kHandoffUpperBoundTag);
-  Subproblem node(p.G, vertices.data(), values.data(), d);
-  node.upperBound = upperBound;
-  w.L.push_back(node);
+  description.upperBound = receiveDouble(sender, kHandoffUpperBoundTag);
+  w.L.push_back(rebuild(description, p.G.edges));
 }
 
 void sendHandoff(const Process& p, const Worker& w, const Subproblem& node, int receiver) {
+  const NodeDescription description = describe(node);
+  const int sizes[kHandoffSizeCount] = {description.depth, description.constantTerm,
+                                        static_cast<int>(description.vertices.size()),
+                                        static_cast<int>(description.stableSet.size())};
   sendKeyword(kProblem, receiver);
   sendInts(&w.lb, 1, receiver, kHandoffIncumbentTag);
-  sendInts(&node.depth, 1, receiver, kHandoffDepthTag);
-  sendInts(node.branchVertices.data(), node.depth, receiver, kHandoffBranchVerticesTag);
-  sendInts(node.branchValues.data(), node.depth, receiver, kHandoffBranchValuesTag);
+  sendInts(sizes, kHandoffSizeCount, receiver, kHandoffSizesTag);
+  sendInts(description.vertices.data(), sizes[2], receiver, kHandoffVerticesTag);
+  sendInts(description.stableSet.data(), sizes[3], receiver, kHandoffStableSetTag);
   sendInts(p.V.data(), p.n, receiver, kHandoffIncumbentVectorTag);
-  TARNWICK_MPI_CHECK(
-      MPI_Send(&node.upperBound, 1, MPI_DOUBLE, receiver, kHandoffUpperBoundTag, MPI_COMM_WORLD));
+  TARNWICK_MPI_CHECK(MPI_Send(&description.upperBound, 1, MPI_DOUBLE, receiver,
+                              kHandoffUpperBoundTag, MPI_COMM_WORLD));
 }
 
 // Appends both children; the one that comes off the queue first goes last.
@@ -319,6 +336,25 @@ void branch(Worker& w, Subproblem& node) {
   const int first = excludeFirst ? 0 : 1;
   w.L.push_back(Subproblem(node, node.branchVar, first));
   w.L.push_back(Subproblem(node, node.branchVar, 1 - first));
+}
+
+// The root's worker is the only busy one: it splits the shallowest nodes of
+// its queue on a vertex of largest degree, without bounding them, until
+// there is a node for every worker, so that none waits for the first levels
+// of bounds.
+void rampUp(const Process& p, Worker& w) {
+  w.rampUpPending = false;
+  while (static_cast<int>(w.L.size()) < p.size - 1) {
+    Subproblem& front = w.L.front();
+    const int v = rampUpBranchVertex(front.graph);
+    if (v == 0 || cannotImprove(front.upperBound, w.lb)) {
+      return;
+    }
+    Subproblem node = front;
+    w.L.pop_front();
+    node.branchVar = v;
+    branch(w, node);
+  }
 }
 
 // Asks for one idle worker per queued node but one and hands each granted
@@ -345,15 +381,18 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     sendResult(w.lb, p.V);
     return;
   }
-  std::cout << "slave " << p.rank << " started upper" << std::endl;
-  const double upperStart = p.secondsSinceStart();
   // Both incumbents are sizes of stable sets held here, so either may prune.
-  node.computeUpperBound(improvementThreshold(std::max(w.lb, g_lowerBound)));
-  const double upperDone = p.secondsSinceStart();
-  w.summary.figures.upperBoundSeconds += upperDone - upperStart;
+  const int lb = std::max(w.lb, g_lowerBound);
+  if (applyRulesBeforeBounds(p.rules, node, lb)) {
+    ++w.summary.pruned;
+    ++w.summary.figures.prunedByCliqueCover;
+    return;
+  }
+  std::cout << "slave " << p.rank << " started upper" << std::endl;
+  const NodeBoundSeconds seconds = boundNode(p.rules, node, lb, 0, p.x.data(), p.n);
+  w.summary.figures.upperBoundSeconds += seconds.upper;
+  w.summary.figures.lowerBoundSeconds += seconds.lower;
   std::cout << "slave " << p.rank << " computed upper " << node.upperBound << std::endl;
-  node.computeLowerBound(p.x.data(), p.n);
-  w.summary.figures.lowerBoundSeconds += p.secondsSinceStart() - upperDone;
   int z = w.lb;
   if (g_lowerBound >= w.lb) {
     sendResult(g_lowerBound, p.x);
@@ -372,6 +411,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     return;
   }
   branch(w, node);
+  if (w.rampUpPending) rampUp(p, w);
   if (!p.pastTimeLimit()) shareQueue(p, w);
 }
 
@@ -468,6 +508,10 @@ std::string pilotHelp() {
          "  --format FORMAT       the instance format: auto (the default), rudy, dimacs\n"
          "  --clique              a maximum clique: stable sets of the complement\n"
          "  --local-search=0|1    as TARNWICK_LOCAL_SEARCH in the environment\n"
+         "  --reduce=0|1, --clique-cover=0|1, --components=0|1, --ramp-up=0|1\n"
+         "                        the node rules, as TARNWICK_REDUCE,\n"
+         "                        TARNWICK_CLIQUE_COVER, TARNWICK_COMPONENTS and\n"
+         "                        TARNWICK_RAMP_UP in the environment (all on)\n"
          "  -h, --help            this text\n"
          "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
          "until they converge or reach the iteration limit unless they prune),\n"
@@ -537,6 +581,7 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
     return finalizeWith(1);
   }
   read_params();
+  p.rules = nodeRulesFromEnvironment();
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);
   }

@@ -19,9 +19,12 @@ constexpr char kFinish[] = "FINISH";
 // on kHandoffIncumbentTag and kHandoffIncumbentVectorTag.
 // "PROBLEM" from a worker: a node handed to a granted worker.
 constexpr int kHandoffIncumbentTag = 2;
-constexpr int kHandoffDepthTag = 3;
-constexpr int kHandoffBranchVerticesTag = 4;
-constexpr int kHandoffBranchValuesTag = 5;
+// The node: depth, constant term, vertex count and fixed-set size on
+// kHandoffSizesTag, then its vertices and its fixed set (global numbers).
+constexpr int kHandoffSizesTag = 3;
+constexpr int kHandoffSizeCount = 4;
+constexpr int kHandoffVerticesTag = 4;
+constexpr int kHandoffStableSetTag = 5;
 constexpr int kHandoffIncumbentVectorTag = 6;
 constexpr int kHandoffUpperBoundTag = 7;
 

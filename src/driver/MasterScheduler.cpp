@@ -10,6 +10,7 @@
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
+#include "bnb/NodeRuleSequence.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "bnb/UpperBoundComputation.h"
@@ -34,19 +35,6 @@ constexpr double kLivenessCheckSeconds = 1.0;
 
 bool always() { return true; }
 
-// The local number of a vertex of largest degree (the first of them); 0 for
-// a graph without edges, which is not worth splitting.
-int largestDegreeVertex(const Graph& graph) {
-  std::vector<int> degree(graph.numVertices + 1, 0);
-  for (const Edge& e : graph.edges) {
-    if (e.vertex1 != e.vertex2) {
-      ++degree[e.vertex1];
-      ++degree[e.vertex2];
-    }
-  }
-  const auto largest = std::max_element(degree.begin(), degree.end());
-  return *largest > 0 ? static_cast<int>(largest - degree.begin()) : 0;
-}
 bool stopRequested() { return stopSignal() != 0; }
 
 std::string gibibytes(double bytes) {
@@ -249,7 +237,7 @@ bool MasterScheduler::dispatchPass() {
 void MasterScheduler::rampUp() {
   while (!queue_.empty() && static_cast<int>(queue_.size()) < idleCount_) {
     const Subproblem& front = queue_.front();
-    const int v = largestDegreeVertex(front.graph);
+    const int v = rampUpBranchVertex(front.graph);
     if (v == 0 || !worthDispatching(front.upperBound, g_lowerBound)) {
       return;
     }

@@ -2,8 +2,6 @@
 
 #include <mpi.h>
 
-#include <set>
-
 #include "driver/MessageTags.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
@@ -59,25 +57,6 @@ void sendHead(int rank, int status) {
 }
 
 }  // namespace
-
-NodeDescription describe(const Subproblem& node) {
-  NodeDescription description;
-  for (const Vertex& v : node.graph.vertices) {
-    description.vertices.push_back(v.globalNumber);
-  }
-  description.upperBound = node.upperBound;
-  description.depth = node.depth;
-  description.constantTerm = node.constantTerm;
-  description.stableSet.assign(node.stableSet.begin(), node.stableSet.end());
-  return description;
-}
-
-Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges) {
-  std::vector<int> vertices = description.vertices;
-  std::set<int> stableSet(description.stableSet.begin(), description.stableSet.end());
-  return Subproblem(vertices, inputEdges, description.depth, description.upperBound,
-                    description.constantTerm, stableSet);
-}
 
 void sendInstance(int worker, const Instance& instance) {
   std::vector<int> numbers;

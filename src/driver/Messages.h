@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bnb/NodeDescription.h"
 #include "bnb/Subproblem.h"
 #include "graph/Structures.h"
 
@@ -19,19 +20,6 @@ struct Instance {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
 };
-
-// What travels of a node: enough to rebuild it from the input edge list.
-struct NodeDescription {
-  std::vector<int> vertices;  // global numbers, in local-number order
-  double upperBound = 0.0;
-  int depth = 0;
-  int constantTerm = 0;
-  std::vector<int> stableSet;  // global numbers, increasing
-};
-
-NodeDescription describe(const Subproblem& node);
-// Rebuilds the node from its description and the input graph's edge list.
-Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges);
 
 // Master side.
 void sendInstance(int worker, const Instance& instance);

@@ -5,13 +5,11 @@
 #include <new>
 #include <string>
 
-#include "bnb/ComponentBounds.h"
-#include "bnb/NodeReduction.h"
+#include "bnb/NodeRuleSequence.h"
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
-#include "driver/RunClock.h"
 
 namespace {
 
@@ -71,7 +69,7 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
     return;
   }
   workingNode_ = rebuild(node, instance_.edges);
-  if (prepare(lb)) {
+  if (applyRulesBeforeBounds(rules_, workingNode_, lb)) {
     ++figures_.prunedByCliqueCover;
     sendPruned(rank_);
     return;
@@ -96,35 +94,10 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   sendBranched(rank_, workingNode_.branchVar, describe(workingNode_));
 }
 
-bool WorkerLoop::prepare(int lb) {
-  if (rules_.reduce) {
-    reduceNode(workingNode_);
-  }
-  if (rules_.components) {
-    solveSmallComponents(workingNode_);
-  }
-  if (!rules_.cliqueCover) {
-    return false;
-  }
-  workingNode_.upperBound =
-      std::min(workingNode_.upperBound, static_cast<double>(cliqueCoverBound(workingNode_)));
-  return cannotImprove(workingNode_.upperBound, lb);
-}
-
 void WorkerLoop::bound(int lb) {
-  const double start = wallClockSeconds();
-  double upperDone = 0.0;
-  // Bounding by components computes both bounds of every component in turn;
-  // all of its time counts as upper-bound time.
-  if (rules_.components && boundByComponents(workingNode_, x_.data(), instance_.n)) {
-    upperDone = wallClockSeconds();
-  } else {
-    workingNode_.computeUpperBound(improvementThreshold(lb));
-    upperDone = wallClockSeconds();
-    workingNode_.computeLowerBound(x_.data(), instance_.n, lb);
-  }
-  figures_.upperBoundSeconds += upperDone - start;
-  figures_.lowerBoundSeconds += wallClockSeconds() - upperDone;
+  const NodeBoundSeconds seconds = boundNode(rules_, workingNode_, lb, lb, x_.data(), instance_.n);
+  figures_.upperBoundSeconds += seconds.upper;
+  figures_.lowerBoundSeconds += seconds.lower;
   ++figures_.nodesEvaluated;
   figures_.evaluatedVertices += workingNode_.graph.numVertices;
 }

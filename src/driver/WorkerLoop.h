@@ -26,10 +26,6 @@ class WorkerLoop {
  private:
   // Bounds one node and sends the master its replies.
   void evaluate(int lb, NodeDescription& node);
-  // Applies the rules that are on before the bounds (reductions, small
-  // components solved, clique-cover bound); true when the clique-cover bound
-  // shows that the node cannot beat lb.
-  bool prepare(int lb);
   // Computes the node's bounds (the lower one against the master's lb) and
   // counts the time they take.
   void bound(int lb);

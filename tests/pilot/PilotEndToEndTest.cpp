@@ -1,17 +1,20 @@
 // Runs the pilot programs under mpiexec in a fresh folder that holds the
 // fixed instance file, and checks their reports against an independent
-// exact search.
+// exact search. The node rules are off in the jobs' environment unless a
+// test switches them on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "SolverOutput.h"
 #include "support/Fixtures.h"
 #include "support/ProcessRunner.h"
 
@@ -272,5 +275,95 @@ TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
     EXPECT_EQ(run.out.find("slave"), std::string::npos);
   }
 }
+
+const std::vector<std::string> kRulesOn = {"TARNWICK_REDUCE=1", "TARNWICK_CLIQUE_COVER=1",
+                                           "TARNWICK_COMPONENTS=1", "TARNWICK_RAMP_UP=1"};
+
+// Two disjoint 67-cycles (alpha 33 each): no reduction applies to a cycle
+// and each is too large for the exact search of small components.
+Graph twoCycles() {
+  std::vector<Edge> edges = fixtures::cycleEdges(67);
+  for (const Edge& e : fixtures::cycleEdges(67)) {
+    edges.push_back({e.vertex1 + 67, e.vertex2 + 67});
+  }
+  return fixtures::makeGraph(134, edges);
+}
+
+// A caterpillar: a path of 40 vertices with a pendant vertex at each, so
+// that the safe reductions take every pendant vertex and delete the path.
+Graph caterpillar() {
+  std::vector<Edge> edges = fixtures::pathEdges(40);
+  for (int i = 1; i <= 40; ++i) {
+    edges.push_back({i, 40 + i});
+  }
+  return fixtures::makeGraph(80, edges);
+}
+
+struct RulesCase {
+  std::string name;
+  std::string program;
+  int processes;
+  Graph graph;
+  int alpha;               // -1: by the exhaustive search
+  bool bounded;            // some node needs a bound of the bound objects
+  bool splitByComponents;  // some node is bounded one component at a time
+  bool componentsOff;      // all rules on but the components
+};
+
+void PrintTo(const RulesCase& c, std::ostream* os) { *os << c.name << " -n " << c.processes; }
+
+class PilotNodeRules : public testing::TestWithParam<RulesCase> {};
+
+// With the rules on, the pilot reaches the optimum on nodes that the rules
+// changed, also where such nodes are handed to other workers with what was
+// fixed in them.
+TEST_P(PilotNodeRules, ReportTheOptimum) {
+  const RulesCase& c = GetParam();
+  const int alpha = c.alpha >= 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
+  std::vector<std::string> environment = kRulesOn;
+  if (c.componentsOff) environment.push_back("TARNWICK_COMPONENTS=0");
+  const solver::Run run = solver::solve(c.program, c.graph, c.processes, {}, environment);
+  ASSERT_FALSE(run.result.timedOut) << run.result.out;
+  ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
+  const Report report = parseReport(run.result.out);
+  EXPECT_EQ(report.value, alpha) << run.result.out;
+  std::vector<int> set;
+  for (int i = 0; i < static_cast<int>(report.x.size()); ++i) {
+    if (report.x[i] == 1) set.push_back(i + 1);
+  }
+  EXPECT_EQ(static_cast<int>(set.size()), alpha);
+  EXPECT_TRUE(fixtures::isStableSetOf(c.graph, set));
+  const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.at("status"), "OPTIMAL");
+  EXPECT_EQ(json.at("value"), std::to_string(alpha));
+  // A node bounded whole costs one computation, one bounded by components
+  // one per component.
+  const int boundedNodes = runner::occurrences(run.result.out, " started upper\n");
+  const double computations = std::stod(json.at("profile.upper_bound_computations"));
+  EXPECT_EQ(boundedNodes > 0, c.bounded) << run.result.out;
+  EXPECT_EQ(computations > boundedNodes, c.splitByComponents) << computations;
+  if (c.componentsOff) {
+    std::set<int> workers;
+    for (int rank = 1; rank < c.processes; ++rank) workers.insert(rank);
+    EXPECT_EQ(evaluatingRanks(run.result.out), workers);
+  }
+}
+
+// A random graph of up to 64 vertices is solved exactly as a small
+// component and the caterpillar is reduced to nothing: neither needs a
+// bound. The root of the two cycles is bounded one cycle at a time. Without
+// the components, the trivial bounds branch often enough that reduced nodes
+// change hands between all workers.
+INSTANTIATE_TEST_SUITE_P(
+    NodeRules, PilotNodeRules,
+    testing::Values(
+        RulesCase{"RandomGraph", TARNWICK_PILOT, 3, fixtures::randomGraph(40, 0.2, 9), -1, false,
+                  false, false},
+        RulesCase{"Caterpillar", TARNWICK_PILOT, 2, caterpillar(), 40, false, false, false},
+        RulesCase{"TwoCycles", TARNWICK_TRIVIAL_PILOT, 3, twoCycles(), 66, true, true, false},
+        RulesCase{"Handoffs", TARNWICK_TRIVIAL_PILOT, 5, fixtures::randomGraph(40, 0.2, 9), -1,
+                  true, false, true}),
+    [](const testing::TestParamInfo<RulesCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The pilot's driver over the trivial bounds (vertex count above, greedy
 // below). Those bounds prune almost nothing, so even a small instance grows a
 // tree of thousands of nodes: enough requests, grants and handoffs to exercise
-// the keyword protocol, in a fraction of the bundle method's time.
+// the keyword protocol, in a fraction of the bundle method's time. It takes
+// the pilot's command line.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
 #include "bnb/ProcessState.h"
 #include "pilot/Pilot.h"
 
-int main() {
-  return runPilot([] {
+int main(int argc, char** argv) {
+  return runPilotProgram(std::vector<std::string>(argv + 1, argv + argc), [] {
     auto* lower = new BoundComputationTrivial();
     g_lbndComp = lower;
     g_ubndComp = new BoundComputationTrivial();

@@ -1,0 +1,22 @@
+#include "bnb/NodeDescription.h"
+
+#include <set>
+
+NodeDescription describe(const Subproblem& node) {
+  NodeDescription description;
+  for (const Vertex& v : node.graph.vertices) {
+    description.vertices.push_back(v.globalNumber);
+  }
+  description.upperBound = node.upperBound;
+  description.depth = node.depth;
+  description.constantTerm = node.constantTerm;
+  description.stableSet.assign(node.stableSet.begin(), node.stableSet.end());
+  return description;
+}
+
+Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges) {
+  std::vector<int> vertices = description.vertices;
+  std::set<int> stableSet(description.stableSet.begin(), description.stableSet.end());
+  return Subproblem(vertices, inputEdges, description.depth, description.upperBound,
+                    description.constantTerm, stableSet);
+}

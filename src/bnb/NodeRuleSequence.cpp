@@ -1,0 +1,60 @@
+#include "bnb/NodeRuleSequence.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bnb/ComponentBounds.h"
+#include "bnb/NodeReduction.h"
+#include "bnb/Pruning.h"
+#include "graph/Graph.h"
+
+namespace {
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
+  if (rules.reduce) {
+    reduceNode(node);
+  }
+  if (rules.components) {
+    solveSmallComponents(node);
+  }
+  if (!rules.cliqueCover) {
+    return false;
+  }
+  node.upperBound = std::min(node.upperBound, static_cast<double>(cliqueCoverBound(node)));
+  return cannotImprove(node.upperBound, lb);
+}
+
+NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int incumbent, int* x,
+                           int xLength) {
+  const double start = secondsNow();
+  NodeBoundSeconds seconds;
+  if (rules.components && boundByComponents(node, x, xLength)) {
+    seconds.upper = secondsNow() - start;
+    return seconds;
+  }
+  node.computeUpperBound(improvementThreshold(lb));
+  const double upperDone = secondsNow();
+  node.computeLowerBound(x, xLength, incumbent);
+  seconds.upper = upperDone - start;
+  seconds.lower = secondsNow() - upperDone;
+  return seconds;
+}
+
+int rampUpBranchVertex(const Graph& graph) {
+  std::vector<int> degree(graph.numVertices + 1, 0);
+  for (const Edge& e : graph.edges) {
+    if (e.vertex1 != e.vertex2) {
+      ++degree[e.vertex1];
+      ++degree[e.vertex2];
+    }
+  }
+  const auto largest = std::max_element(degree.begin(), degree.end());
+  return *largest > 0 ? static_cast<int>(largest - degree.begin()) : 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "bnb/NodeRules.h"
+#include "bnb/Subproblem.h"
+
+class Graph;
+
+// The sequence a worker of either program applies to one node, with the
+// rules that are on: the combinatorial steps first, then the bounds.
+
+// Reduces the node, solves its small components and applies the clique-cover
+// bound. True when that bound shows that the node cannot beat lb: it is
+// pruned without a semidefinite bound.
+bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb);
+
+// Where the time of boundNode went.
+struct NodeBoundSeconds {
+  double upper = 0.0;
+  double lower = 0.0;
+};
+
+// The node's upper bound (one computation may stop once it proves that the
+// node cannot beat lb) and a stable set against the larger of g_lowerBound
+// and `incumbent`, written to x[0..xLength) when it beats g_lowerBound. A
+// graph that falls apart into components is bounded component by component;
+// all of that time counts as upper-bound time.
+NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int incumbent, int* x,
+                           int xLength);
+
+// The vertex the ramp-up splits a node on before it has a bound of its own:
+// the first of largest degree (local number); 0 for a graph without edges,
+// which is not worth splitting.
+int rampUpBranchVertex(const Graph& graph);
