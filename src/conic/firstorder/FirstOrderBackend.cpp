@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "conic/firstorder/TraceFormTheta.h"
 #include "conic/spectral/DualCertificate.h"
 #include "conic/spectral/SymmetricSpectrum.h"
 
@@ -296,6 +299,12 @@ bool FirstOrderBackend::accepts(const StandardForm& form) const {
 }
 
 Solution FirstOrderBackend::solve(const StandardForm& form, const Settings& settings) {
+  const char* traceForm = std::getenv("TARNWICK_THETA_TRACE_FORM");
+  if (traceForm == nullptr || std::strcmp(traceForm, "0") != 0) {
+    TraceFormTheta theta(form);
+    if (theta.applies())
+      return theta.homogenised(DualAlternatingDirections(theta.traceForm(), settings).run());
+  }
   return DualAlternatingDirections(form, settings).run();
 }
 

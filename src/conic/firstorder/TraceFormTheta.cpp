@@ -1,0 +1,111 @@
+#include "conic/firstorder/TraceFormTheta.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace conic {
+
+TraceFormTheta::TraceFormTheta(const StandardForm& form) {
+  if (form.sense != Sense::Maximize || form.psdOrders.size() != 1 || form.numLinear() > 0) return;
+  const int order = form.psdOrders[0];
+  if (order < 2) return;
+  const int n = order - 1;
+
+  std::vector<double> diagonal(order, 0.0);
+  for (const PsdTriplet& t : form.psdObjective) {
+    if (t.i != t.j || t.i == 0) return;
+    diagonal[t.i] += t.value;
+  }
+  const double weight = diagonal[1];
+  if (!(weight > 0.0) || !std::isfinite(weight)) return;
+  for (int v = 2; v <= n; ++v)
+    if (diagonal[v] != weight) return;
+
+  // Each row's entries summed by position (lower triangle, i >= j).
+  std::vector<std::map<std::pair<int, int>, double>> rows(form.numRows);
+  for (const PsdTriplet& t : form.psdA) rows[t.row][{t.i, t.j}] += t.value;
+  bool originFixed = false;
+  std::vector<char> linked(order, 0);  // X(v, v) = X(0, v) stated
+  std::set<std::pair<int, int>> zeroEntries;
+  for (int r = 0; r < form.numRows; ++r) {
+    const std::map<std::pair<int, int>, double>& entries = rows[r];
+    bool known = false;
+    if (entries.size() == 1) {
+      const auto& [position, value] = *entries.begin();
+      if (position == std::make_pair(0, 0) && value != 0.0 && form.b[r] == value) {
+        originFixed = known = true;
+      } else if (position.first != position.second && position.second >= 1 && value != 0.0 &&
+                 form.b[r] == 0.0) {
+        zeroEntries.insert(position);
+        known = true;
+      }
+    } else if (entries.size() == 2 && form.b[r] == 0.0) {
+      // In order: (v, 0), then (v, v); <A, X> = p X(v, v) + 2 q X(v, 0).
+      const auto& [offPosition, q] = *entries.begin();
+      const auto& [onPosition, p] = *entries.rbegin();
+      const int v = onPosition.first;
+      if (v >= 1 && onPosition.second == v && offPosition == std::make_pair(v, 0) && p != 0.0 &&
+          q == -0.5 * p)
+        linked[v] = known = true;
+    }
+    // Any other row would make the trace form a relaxation, whose optimum
+    // and point are not the model's.
+    if (!known) return;
+  }
+  if (!originFixed) return;
+  for (int v = 1; v <= n; ++v)
+    if (!linked[v]) return;
+
+  applies_ = true;
+  n_ = n;
+  weight_ = weight;
+  objectiveConstant_ = form.objectiveConstant;
+  StandardForm& trace = traceForm_;
+  trace.sense = Sense::Maximize;
+  trace.psdOrders = {n};
+  trace.objectiveConstant = form.objectiveConstant;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) trace.psdObjective.push_back({0, 0, i, j, weight});
+  trace.numRows = 1 + static_cast<int>(zeroEntries.size());
+  for (int v = 0; v < n; ++v) trace.psdA.push_back({0, 0, v, v, 1.0});
+  trace.b.push_back(1.0);
+  int row = 1;
+  for (const auto& [u, v] : zeroEntries) {
+    trace.psdA.push_back({row++, 0, u - 1, v - 1, 1.0});
+    trace.b.push_back(0.0);
+  }
+  trace.sizeBounds = {{1.0, 0.0}};  // the trace
+}
+
+Solution TraceFormTheta::homogenised(Solution traceSolution) const {
+  Solution solution = std::move(traceSolution);
+  if (solution.X.size() != 1) return solution;
+  const std::vector<double>& P = solution.X[0];
+  const std::size_t n = n_;
+  const std::size_t order = n + 1;
+  std::vector<double> u(n, 0.0);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) u[i] += P[i * n + j];
+    sum += u[i];
+  }
+  std::vector<double> scale(n, 0.0);
+  for (std::size_t v = 0; v < n; ++v)
+    if (P[v * n + v] > 0.0 && sum > 0.0) scale[v] = u[v] / P[v * n + v];
+  std::vector<double> X(order * order, 0.0);
+  X[0] = 1.0;
+  double objective = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      if (sum > 0.0) X[(i + 1) * order + j + 1] = scale[i] * P[i * n + j] * scale[j] / sum;
+  for (std::size_t v = 1; v <= n; ++v) {
+    X[v] = X[v * order] = X[v * order + v];
+    objective += X[v * order + v];
+  }
+  solution.X = {std::move(X)};
+  solution.primalObjective = objectiveConstant_ + weight_ * objective;
+  return solution;
+}
+
+}  // namespace conic
