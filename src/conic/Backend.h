@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,19 @@
 #include "conic/StandardForm.h"
 
 namespace conic {
+
+// Where an iterative engine may start a solve: the end state of an earlier
+// solve of a form with PSD blocks of the same orders (a nearby model, e.g.
+// the same constraints under a slightly changed cost). X and S are the
+// primal blocks and the dual slacks, dense row-major, in the form's units
+// (S = C - A^T y of the minimisation of -s * objective); penalty is the
+// engine's penalty in the same units, 0 for its own default. An engine
+// that cannot use a start ignores it; it never changes what is proven.
+struct StartPoint {
+  std::vector<std::vector<double>> X;
+  std::vector<std::vector<double>> S;
+  double penalty = 0.0;
+};
 
 struct Settings {
   // The layer runs its linear algebra on one thread unless told otherwise.
@@ -26,6 +40,8 @@ struct Settings {
   // on the near side, a backend may stop at looseTolerance instead.
   double decisionThreshold = std::numeric_limits<double>::quiet_NaN();
   double looseTolerance = 1e-4;
+  // Where the solve may start (null: the engine's own start).
+  std::shared_ptr<const StartPoint> start;
 };
 
 struct Solution {
@@ -41,6 +57,9 @@ struct Solution {
   int iterations = 0;
   double seconds = 0.0;  // wall time of the backend's solve
   std::string message;   // backend's own words on a failure
+  // The engine's state at the end, for a later solve to start from (null
+  // when the engine has no use for one).
+  std::shared_ptr<const StartPoint> endPoint;
 };
 
 // What every solver behind the layer implements.

@@ -193,6 +193,16 @@ void Model::setSolverParam(const std::string& name, const std::string& value) {
     }
     if (used != value.size()) throw std::invalid_argument("value: \"" + value + "\" is no integer");
     setSolverParam(name, iterations);
+  } else if (name == "firstOrderTolerance") {
+    std::size_t used = 0;
+    double tolerance = 0.0;
+    try {
+      tolerance = std::stod(value, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != value.size()) throw std::invalid_argument("value: \"" + value + "\" is no number");
+    setSolverParam(name, tolerance);
   } else {
     throw std::invalid_argument("name: unknown solver parameter \"" + name + "\"");
   }
@@ -205,6 +215,19 @@ void Model::setSolverParam(const std::string& name, int value) {
   if (value < 1) throw std::invalid_argument("value: the iteration limit must be positive");
   (name == "intpntMaxIterations" ? d->settings.maxIterations
                                  : d->settings.firstOrderMaxIterations) = value;
+}
+
+void Model::setSolverParam(const std::string& name, double value) {
+  std::shared_ptr<ModelData> d = data("setSolverParam");
+  if (name != "firstOrderTolerance")
+    throw std::invalid_argument("name: \"" + name + "\" takes no real value");
+  if (!(value > 0.0 && value < 1.0))
+    throw std::invalid_argument("value: the tolerance must lie in (0, 1)");
+  d->settings.tolerance = value;
+}
+
+void Model::setStartPoint(std::shared_ptr<const StartPoint> start) {
+  data("setStartPoint")->settings.start = std::move(start);
 }
 
 void Model::boundSize(double constant, double perObjective) {
@@ -271,6 +294,10 @@ const std::string& Model::getSolverMessage() const {
 }
 
 const char* Model::getBackendName() const { return data("getBackendName")->backendName.c_str(); }
+
+std::shared_ptr<const StartPoint> Model::endPoint() const {
+  return data("endPoint")->solution.endPoint;
+}
 
 StandardForm Model::standardForm(bool& feasible) const {
   std::shared_ptr<ModelData> d = data("standardForm");

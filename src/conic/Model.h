@@ -54,6 +54,9 @@ class Model {
   // model whatever TARNWICK_SDP_ENGINE says.
   void setSolverParam(const std::string& name, const std::string& value);
   void setSolverParam(const std::string& name, int value);
+  // "firstOrderTolerance": the relative residuals the first-order engine
+  // stops at, in (0, 1).
+  void setSolverParam(const std::string& name, double value);
 
   // States a proven bound on every feasible point: the traces of the PSD
   // variables plus the sum of the non-negative vector elements are at most
@@ -65,6 +68,10 @@ class Model {
   // (above it for a minimisation), and at a looser accuracy while its
   // iterate is clearly on the other side. NaN (the default) for none.
   void setDecisionThreshold(double threshold);
+
+  // The next solve may start from `start` (an endPoint of an earlier solve);
+  // engines that cannot use it ignore it. nullptr for the engine's own start.
+  void setStartPoint(std::shared_ptr<const StartPoint> start);
 
   void solve();
   SolutionStatus getPrimalSolutionStatus() const;
@@ -79,6 +86,9 @@ class Model {
   double getSolverSeconds() const;
   const std::string& getSolverMessage() const;
   const char* getBackendName() const;
+  // The engine's state at the end of the last solve, to start a nearby
+  // model from; null when the engine leaves none.
+  std::shared_ptr<const StartPoint> endPoint() const;
 
   // The model as the backend sees it: compiled, duplicate rows removed.
   // Sets `feasible` to false when the presolve found a contradiction.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "conic/BackendSelection.h"
 #include "conic/Domain.h"
@@ -86,6 +88,70 @@ TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   EXPECT_FALSE(firstOrderIsCheaper(thetaShape(128, 0.14), decision));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.3), decision));
   EXPECT_TRUE(firstOrderIsCheaper(thetaShape(171, 0.35), decision));
+}
+
+// max <J + perturbation * P, X> over X psd with tr X = 1 and X(v, v+1) = 0
+// on the edges of the 7-cycle (theta(C7) at perturbation 0); P is a fixed
+// symmetric pattern off the edges.
+struct CycleSolve {
+  double value = 0.0;
+  double certified = 0.0;
+  int iterations = 0;
+  std::shared_ptr<const StartPoint> end;
+};
+
+CycleSolve solveCycle(double perturbation, std::shared_ptr<const StartPoint> start) {
+  constexpr int n = 7;
+  std::vector<double> cost(n * n, 1.0);
+  for (int v = 0; v < n; ++v) {
+    const int w = (v + 3) % n;  // (v, v + 3) is no edge of C7
+    cost[v * n + w] += perturbation * (v % 2 == 0 ? 1.0 : -0.5);
+    cost[w * n + v] = cost[v * n + w];
+  }
+  Model M;
+  auto X = M.variable(Domain::inPSDCone(n));
+  std::vector<int> diagonal;
+  for (int v = 0; v < n; ++v) diagonal.push_back(v);
+  M.constraint(Expr::sum(X->pick(diagonal, diagonal)), Domain::equalsTo(1.0));
+  for (int v = 0; v < n; ++v) M.constraint(X->index(v, (v + 1) % n), Domain::equalsTo(0.0));
+  M.objective(ObjectiveSense::Maximize, Expr::dot(Matrix::dense(n, n, cost), X));
+  M.boundSize(1.0);
+  M.setSolverParam("sdpEngine", "first-order");
+  M.setStartPoint(std::move(start));
+  M.solve();
+  EXPECT_EQ(M.getPrimalSolutionStatus(), SolutionStatus::Optimal);
+  return {M.primalObjValue(), M.certifiedBound(), M.getSolverIterations(), M.endPoint()};
+}
+
+// A solve started from the end of an earlier one reaches the same value and
+// a bound that is still proven (from the same model's end in a fraction of
+// the iterations); a start that does not fit the block is ignored.
+TEST(FirstOrderBackendTest, StartPointOfAnEarlierSolve) {
+  const double thetaC7 = 7.0 * std::cos(M_PI / 7.0) / (1.0 + std::cos(M_PI / 7.0));
+  const CycleSolve cold = solveCycle(0.0, nullptr);
+  ASSERT_TRUE(cold.end);
+  ASSERT_EQ(cold.end->X.size(), 1u);
+  EXPECT_NEAR(cold.value, thetaC7, 1e-5);
+
+  const CycleSolve again = solveCycle(0.0, cold.end);
+  EXPECT_NEAR(again.value, thetaC7, 1e-5);
+  EXPECT_GE(again.certified, thetaC7);
+  EXPECT_LT(again.iterations, cold.iterations / 4);
+
+  for (double perturbation : {0.02, -0.05}) {
+    const CycleSolve nearbyCold = solveCycle(perturbation, nullptr);
+    const CycleSolve nearbyWarm = solveCycle(perturbation, cold.end);
+    EXPECT_NEAR(nearbyWarm.value, nearbyCold.value, 1e-5) << perturbation;
+    EXPECT_GE(nearbyWarm.certified, nearbyCold.value - 1e-6) << perturbation;
+  }
+
+  auto misfit = std::make_shared<StartPoint>();
+  misfit->X = {std::vector<double>(4, 1.0)};
+  misfit->S = {std::vector<double>(4, 1.0)};
+  misfit->penalty = 1e6;
+  const CycleSolve ignored = solveCycle(0.0, misfit);
+  EXPECT_EQ(ignored.iterations, cold.iterations);
+  EXPECT_EQ(ignored.value, cold.value);
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ TEST(ModelTest, MisuseThrowsNamingTheArgument) {
       {"e", [&] { M.objective(ObjectiveSense::Minimize, x); }},
       {"name", [&] { M.setSolverParam("intpntSpeed", "fast"); }},
       {"value", [&] { M.setSolverParam("intpntMultiThread", "maybe"); }},
+      {"value", [&] { M.setSolverParam("firstOrderTolerance", 1.0); }},
+      {"value", [&] { M.setSolverParam("firstOrderTolerance", "1e-5x"); }},
+      {"name", [&] { M.setSolverParam("intpntMaxIterations", 1e-5); }},
   };
   for (const Case& c : cases) {
     try {

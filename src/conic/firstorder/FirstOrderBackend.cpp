@@ -112,6 +112,16 @@ class DualAlternatingDirections {
     X_.assign(size, 0.0);
     S_.assign(size, 0.0);
     y_.assign(form.numRows, 0.0);
+    const StartPoint* start = settings.start.get();
+    if (start != nullptr && start->X.size() == 1 && start->S.size() == 1 &&
+        start->X[0].size() == size && start->S[0].size() == size) {
+      // The start is in the form's units; the iteration works on the cost
+      // scaled by 1 / costScale_, which scales S and the penalty alike.
+      X_ = start->X[0];
+      for (std::size_t k = 0; k < size; ++k) S_[k] = start->S[0][k] / costScale_;
+      if (start->penalty > 0.0 && std::isfinite(start->penalty))
+        initialPenalty_ = start->penalty / costScale_;
+    }
   }
 
   Solution run() {
@@ -119,7 +129,7 @@ class DualAlternatingDirections {
     const bool decide = !std::isnan(settings_.decisionThreshold);
     const double cNorm = frobeniusNorm(C_);
     const double bNorm = norm(rows_.b);
-    double penalty = 1.0;
+    double penalty = initialPenalty_;
     int primalAhead = 0;
     int dualAhead = 0;
     bool negativeSide = true;
@@ -242,6 +252,12 @@ class DualAlternatingDirections {
     for (const PsdTriplet& t : form_.psdObjective)
       objective += (t.i == t.j ? 1.0 : 2.0) * t.value * X_[std::size_t(t.i) * n_ + t.j];
     solution.primalObjective = objective;
+    auto end = std::make_shared<StartPoint>();
+    end->X.push_back(X_);
+    end->S.push_back(S_);
+    for (double& value : end->S[0]) value *= costScale_;
+    end->penalty = penalty * costScale_;
+    solution.endPoint = std::move(end);
     return solution;
   }
 
@@ -272,6 +288,7 @@ class DualAlternatingDirections {
   SymmetricSpectrum spectrum_;
   DualCertificate certificate_;
   double costScale_ = 1.0;
+  double initialPenalty_ = 1.0;
   std::vector<double> C_;
   std::vector<double> X_;
   std::vector<double> S_;
