@@ -1,6 +1,7 @@
 #include "sdp/Oracle_SS.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "bnb/ErrorLine.h"
 #include "bnb/ProcessState.h"
+#include "conic/BackendSelection.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
@@ -19,6 +21,18 @@ namespace {
 // A subgraph whose best stable-set product is not positive still contributes
 // the smallest positive normalised double.
 constexpr double kSmallestContribution = 2.2250738585072014e-308;
+
+// The relative residuals the first-order engine stops at in the oracle: its
+// certified bound then lies about five tolerances (relative) above the
+// value, below the bundle's predicted decrease until its last iterations;
+// 1e-4 left the root bound of G(100, 0.3) 0.013 higher, 1e-6 cost 1.6 times
+// the oracle time of 1e-5 for 0.003 (bench/RESULTS.md).
+constexpr double kFirstOrderTolerance = 1e-5;
+
+// The layer's choice by size and density: CSDP on sparse graphs, where the
+// first-order engine needs too many iterations even from the previous
+// call's end, the first-order engine on denser ones.
+constexpr const char* kDefaultEngine = "auto";
 
 void require(bool condition, const std::string& argument, const std::string& what) {
   if (!condition) throw std::invalid_argument(argument + ": " + what);
@@ -68,6 +82,17 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
   }
   lowerRows = std::move(rows);
   lowerCols = std::move(cols);
+
+  const char* setting = std::getenv("TARNWICK_ORACLE_ENGINE");
+  conic::SdpEngine engine = conic::SdpEngine::Auto;
+  std::string message;
+  if (setting == nullptr || *setting == '\0') {
+    engine_ = kDefaultEngine;
+  } else if (conic::parseSdpEngine(setting, engine, message)) {
+    engine_ = setting;
+  } else {
+    engineError_ = "TARNWICK_ORACLE_ENGINE: " + message;
+  }
 }
 
 Oracle_SS::~Oracle_SS() = default;
@@ -113,6 +138,10 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     writeErrorLine("[ERROR] Oracle: size of y and sum(bI) do not match! ");
     return -1;
   }
+  if (!engineError_.empty()) {
+    writeErrorLine(engineError_);
+    return -1;
+  }
   stableSetValue = stableSetPart(y);
 
   const int n = numVertices;
@@ -135,9 +164,9 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
-  // The bundle method takes the solution as an exact one (its value and
-  // subgradient), which the interior-point engine gives.
-  model.setSolverParam("sdpEngine", "csdp");
+  model.setSolverParam("sdpEngine", engine_);
+  model.setSolverParam("firstOrderTolerance", kFirstOrderTolerance);
+  model.setStartPoint(start_);
   try {
     model.solve();
   } catch (const std::exception&) {
@@ -150,6 +179,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     writeErrorLine("Problem solution not optimal (Oracle)");
     return -1;
   }
+  start_ = model.endPoint();
   sdpValue = model.primalObjValue();
   sdpBound = model.certifiedBound();
   if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;

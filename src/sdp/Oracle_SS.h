@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "conic/Backend.h"
 #include "conic/Matrix.h"
 #include "graph/Graph.h"
 #include "graph/Structures.h"
@@ -10,8 +12,15 @@
 // Lagrangian dual function of the exact subgraph constraints: for multipliers
 // y on the chosen entries of every subgraph it evaluates the explicit
 // stable-set part and the theta-like semidefinite part with its subgradient
-// and primal matrix. Immutable after construction; copies share the constant
-// matrices and index arrays.
+// and primal matrix. Copies share the constant matrices and index arrays;
+// each copy keeps the end state of its own last solve, from which its next
+// solve starts when the engine can use one (the multipliers of one bundle
+// run change little from call to call).
+//
+// The engine of the semidefinite part is TARNWICK_ORACLE_ENGINE's choice:
+// "auto" (the default: the layer's automatic choice by size and density),
+// "csdp" or "first-order". An inexact solve moves the cutting-plane
+// model a little, never the bound: that is the solve's certified bound.
 class Oracle_SS {
  public:
   Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
@@ -39,6 +48,12 @@ class Oracle_SS {
   std::shared_ptr<const std::vector<int>> lowerCols;
 
  private:
+  // The engine named by TARNWICK_ORACLE_ENGINE; empty with engineError_ set
+  // when it names none.
+  std::string engine_;
+  std::string engineError_;
+  std::shared_ptr<const conic::StartPoint> start_;
+
   double stableSetPart(const std::vector<double>& y) const;
   // Calls visit(j, l, m, t, firstOfRow) for every marked pair (l, m) of every
   // subgraph j, t counting the marked pairs of j from 0.

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bnb/Params.h"
+#include "bnb/ProcessState.h"
+#include "bundle/BoundComputationBundle.h"
+#include "bundle/SubgraphEncoding.h"
+#include "sdp/Oracle_SS.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+struct Evaluation {
+  int status = 99;
+  double stableSetValue = 0.0;
+  double sdpValue = 0.0;
+  double sdpBound = 0.0;
+  Vec subgradient;
+  Vec primal;
+};
+
+Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
+  Evaluation result;
+  result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
+                                result.subgradient, result.primal);
+  return result;
+}
+
+// The oracle reads its engine when it is made.
+Oracle_SS oracleOn(const char* engine, Graph& graph, const bundletest::SubgraphEncoding& e) {
+  setenv("TARNWICK_ORACLE_ENGINE", engine, 1);
+  Oracle_SS oracle(&graph, e.subgraphs, e.tI, e.bI, e.yNeeded, e.DI);
+  unsetenv("TARNWICK_ORACLE_ENGINE");
+  return oracle;
+}
+
+Vec randomMultipliers(int size, double scale, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> draw(-scale, scale);
+  Vec y(size);
+  for (double& value : y) value = draw(generator);
+  return y;
+}
+
+struct GraphCase {
+  std::string name;
+  Graph graph;
+  int subsetSize;
+  int subgraphs;
+};
+
+std::vector<GraphCase> graphCases() {
+  return {
+      {"C7", fixtures::cycle(7), 3, 20},
+      {"Petersen", fixtures::petersen(), 4, 30},
+      {"G(14, 0.3)", fixtures::randomGraph(14, 0.3, 7), 3, 40},
+      {"G(16, 0.5)", fixtures::randomGraph(16, 0.5, 3), 4, 40},
+  };
+}
+
+class OracleEngines : public testing::Test {
+ protected:
+  void SetUp() override { read_params(); }
+};
+
+// At generic multipliers the maximiser is unique, so both engines must give
+// the same value and subgradient; the first-order engine's certified part is
+// proven, so it never falls below CSDP's optimum.
+TEST_F(OracleEngines, FirstOrderOracleAgreesWithCsdp) {
+  for (GraphCase c : graphCases()) {
+    const auto encoding = bundletest::encode(
+        c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
+    Oracle_SS csdp = oracleOn("csdp", c.graph, encoding);
+    Oracle_SS firstOrder = oracleOn("first-order", c.graph, encoding);
+    for (std::uint32_t seed : {1u, 2u}) {
+      const Vec y = randomMultipliers(encoding.sumB(), 0.05, seed);
+      const std::string name = c.name + " seed " + std::to_string(seed);
+      const Evaluation reference = evaluate(csdp, y);
+      const Evaluation result = evaluate(firstOrder, y);
+      ASSERT_EQ(reference.status, 0) << name;
+      ASSERT_EQ(result.status, 0) << name;
+      EXPECT_EQ(result.stableSetValue, reference.stableSetValue) << name;
+      EXPECT_NEAR(result.sdpValue, reference.sdpValue, 1e-4 * (1.0 + reference.sdpValue)) << name;
+      EXPECT_GE(result.sdpBound, reference.sdpValue - 1e-7) << name;
+      EXPECT_LE(result.sdpBound, reference.sdpValue + 1e-3) << name;
+      ASSERT_EQ(result.subgradient.size(), reference.subgradient.size()) << name;
+      double largest = 0.0;
+      for (size_t i = 0; i < result.subgradient.size(); ++i)
+        largest = std::max(largest, std::fabs(result.subgradient[i] - reference.subgradient[i]));
+      EXPECT_LT(largest, 1e-2) << name;
+    }
+  }
+}
+
+// One oracle follows a path of multipliers, each call starting from the end
+// of the previous one; a fresh oracle per point gives the same values.
+TEST_F(OracleEngines, WarmStartedCallsMatchColdOnes) {
+  GraphCase c = graphCases()[2];
+  const auto encoding = bundletest::encode(
+      c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
+  Oracle_SS warm = oracleOn("first-order", c.graph, encoding);
+  const Vec direction = randomMultipliers(encoding.sumB(), 0.05, 5);
+  for (double step : {0.0, 0.2, 0.4, 1.0}) {
+    Vec y = direction;
+    for (double& value : y) value *= step;
+    Oracle_SS cold = oracleOn("first-order", c.graph, encoding);
+    const Evaluation fromPrevious = evaluate(warm, y);
+    const Evaluation fresh = evaluate(cold, y);
+    ASSERT_EQ(fromPrevious.status, 0) << step;
+    ASSERT_EQ(fresh.status, 0) << step;
+    EXPECT_NEAR(fromPrevious.sdpValue, fresh.sdpValue, 1e-4 * (1.0 + fresh.sdpValue)) << step;
+    EXPECT_GE(fromPrevious.sdpBound, fresh.sdpValue - 1e-4 * (1.0 + fresh.sdpValue)) << step;
+  }
+}
+
+TEST_F(OracleEngines, UnknownEngineIsReportedOnEveryCall) {
+  Graph graph = fixtures::cycle(5);
+  const auto encoding = bundletest::encode(graph, bundletest::firstSubsets(5, 3, 2));
+  Oracle_SS oracle = oracleOn("fastest", graph, encoding);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(evaluate(oracle, Vec(encoding.sumB(), 0.0)).status, -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, first-order, auto"),
+            std::string::npos);
+}
+
+// The bound of a whole bundle run on the first-order oracle is proven: never
+// below the stability number.
+TEST_F(OracleEngines, BundleBoundOnTheFirstOrderOracleIsAtLeastAlpha) {
+  struct Case {
+    std::string name;
+    Graph graph;
+  };
+  const std::vector<Case> cases = {
+      {"C5", fixtures::cycle(5)},
+      {"C7", fixtures::cycle(7)},
+      {"Paley(13)", fixtures::paley(13)},
+      {"G(14, 0.3)", fixtures::randomGraph(14, 0.3, 7)},
+      {"G(18, 0.4)", fixtures::randomGraph(18, 0.4, 2)},
+  };
+  params.subgraphCounts = {{3, 20}, {4, 20}, {5, 20}};
+  params.bundleMaxIterations = 12;
+  setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
+  for (Case c : cases) {
+    BoundComputationBundle bundle;
+    double bound = -1.0;
+    int branchVar = 0;
+    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    EXPECT_GE(bound, fixtures::stabilityNumber(c.graph)) << c.name;
+    EXPECT_GT(bundle.lastRunStats().oracleCalls, 1) << c.name;
+  }
+  unsetenv("TARNWICK_ORACLE_ENGINE");
+}
+
+}  // namespace
