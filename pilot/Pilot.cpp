@@ -24,6 +24,7 @@
 #include "bnb/RunSeed.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
+#include "conic/BackendSelection.h"
 #include "driver/CommandLine.h"
 #include "graph/Graph.h"
 #include "graph/StableSetCheck.h"
@@ -582,6 +583,15 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   }
   read_params();
   p.rules = nodeRulesFromEnvironment();
+  // A switch that names no engine would fail every bound of the tree.
+  for (const char* variable : {"TARNWICK_SDP_ENGINE", "TARNWICK_ORACLE_ENGINE"}) {
+    conic::SdpEngine engine = conic::SdpEngine::Auto;
+    std::string message;
+    if (!conic::sdpEngineFromEnvironment(variable, engine, message)) {
+      if (p.rank == 0) std::cerr << "tarnwick-pilot: " << message << std::endl;
+      return finalizeWith(1);
+    }
+  }
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);
   }

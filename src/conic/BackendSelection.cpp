@@ -86,10 +86,26 @@ bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& mes
 }
 
 bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message) {
-  const char* setting = std::getenv("TARNWICK_SDP_ENGINE");
+  return sdpEngineFromEnvironment("TARNWICK_SDP_ENGINE", engine, message);
+}
+
+bool sdpEngineFromEnvironment(const char* variable, SdpEngine& engine, std::string& message) {
+  const char* setting = std::getenv(variable);
   if (parseSdpEngine(setting == nullptr ? "auto" : setting, engine, message)) return true;
-  message = "TARNWICK_SDP_ENGINE: " + message;
+  message = std::string(variable) + ": " + message;
   return false;
+}
+
+const char* sdpEngineName(SdpEngine engine) {
+  switch (engine) {
+    case SdpEngine::Csdp:
+      return "csdp";
+    case SdpEngine::FirstOrder:
+      return "first-order";
+    case SdpEngine::Auto:
+      break;
+  }
+  return "auto";
 }
 
 double sdpMemoryEstimateBytes(double blockOrder, double rows, bool decidesThreshold) {

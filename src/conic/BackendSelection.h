@@ -19,6 +19,12 @@ bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& mes
 // Reads TARNWICK_SDP_ENGINE (unset: the default); false, with a message, on
 // a value that names no engine.
 bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message);
+// The same for another variable that names an engine (unset: auto); the
+// message names the variable.
+bool sdpEngineFromEnvironment(const char* variable, SdpEngine& engine, std::string& message);
+
+// The name parseSdpEngine reads for `engine`.
+const char* sdpEngineName(SdpEngine engine);
 
 // The automatic choice: true when the first-order engine is predicted to
 // be cheaper than CSDP for `form` (one PSD block; from its order, its rows

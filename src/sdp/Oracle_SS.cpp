@@ -1,7 +1,6 @@
 #include "sdp/Oracle_SS.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -29,10 +28,10 @@ constexpr double kSmallestContribution = 2.2250738585072014e-308;
 // the oracle time of 1e-5 for 0.003 (bench/RESULTS.md).
 constexpr double kFirstOrderTolerance = 1e-5;
 
-// The layer's choice by size and density: CSDP on sparse graphs, where the
-// first-order engine needs too many iterations even from the previous
-// call's end, the first-order engine on denser ones.
-constexpr const char* kDefaultEngine = "auto";
+// Unset, it is the layer's choice by size and density: CSDP on sparse
+// graphs, where the first-order engine needs too many iterations even from
+// the previous call's end, the first-order engine on denser ones.
+constexpr const char* kEngineVariable = "TARNWICK_ORACLE_ENGINE";
 
 void require(bool condition, const std::string& argument, const std::string& what) {
   if (!condition) throw std::invalid_argument(argument + ": " + what);
@@ -83,15 +82,10 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
   lowerRows = std::move(rows);
   lowerCols = std::move(cols);
 
-  const char* setting = std::getenv("TARNWICK_ORACLE_ENGINE");
   conic::SdpEngine engine = conic::SdpEngine::Auto;
-  std::string message;
-  if (setting == nullptr || *setting == '\0') {
-    engine_ = kDefaultEngine;
-  } else if (conic::parseSdpEngine(setting, engine, message)) {
-    engine_ = setting;
-  } else {
-    engineError_ = "TARNWICK_ORACLE_ENGINE: " + message;
+  if (conic::sdpEngineFromEnvironment(kEngineVariable, engine, engineError_)) {
+    engine_ = conic::sdpEngineName(engine);
+    engineError_.clear();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "start it with mpiexec -n P, P >= 2",
                     true}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// An engine switch that names no engine is refused before any node, not
+// met as a failed bound at every node.
+TEST(PilotRefusesEngine, UnknownOracleEngineEndsEveryRankWithStatusOne) {
+  setenv("TARNWICK_ORACLE_ENGINE", "fastest", 1);
+  const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
+  unsetenv("TARNWICK_ORACLE_ENGINE");
+  ASSERT_FALSE(run.timedOut) << run.out;
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  EXPECT_EQ(runner::occurrences(run.err,
+                                "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: \"fastest\" is "
+                                "none of csdp, first-order, auto\n"),
+            1)
+      << run.err;
+  EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
+}
 
 // The bounds of the "computed upper" lines, in order.
 std::vector<std::string> boundSequence(const std::string& console) {
