@@ -58,7 +58,9 @@ struct Solution {
   double seconds = 0.0;  // wall time of the backend's solve
   std::string message;   // backend's own words on a failure
   // The engine's state at the end, for a later solve to start from (null
-  // when the engine has no use for one).
+  // when the engine has no use for one); its blocks are those the engine
+  // iterated on, which for a form the engine rewrote are the rewritten
+  // form's, so a start of another shape is ignored.
   std::shared_ptr<const StartPoint> endPoint;
 };
 
