@@ -8,5 +8,6 @@ NodeRules nodeRulesFromEnvironment() {
   rules.cliqueCover = switchedOnByEnvironment("TARNWICK_CLIQUE_COVER");
   rules.components = switchedOnByEnvironment("TARNWICK_COMPONENTS");
   rules.rampUp = switchedOnByEnvironment("TARNWICK_RAMP_UP");
+  rules.localChild = switchedOnByEnvironment("TARNWICK_LOCAL_CHILD");
   return rules;
 }

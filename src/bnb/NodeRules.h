@@ -6,11 +6,16 @@
 // (small components solved exactly, the others bounded one by one) and
 // TARNWICK_RAMP_UP (the master splits the first nodes without a bound). With
 // all four off a node is bounded and branched exactly as without them.
+// TARNWICK_LOCAL_CHILD: a worker that branches a node evaluates the child
+// that takes the branching vertex at once and sends the master only the
+// other one, instead of waiting for the master's next node; off, every child
+// goes through the master's queue.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
   bool components = true;
   bool rampUp = true;
+  bool localChild = true;
 };
 
 NodeRules nodeRulesFromEnvironment();

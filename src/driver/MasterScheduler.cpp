@@ -273,12 +273,9 @@ MasterScheduler::Phase MasterScheduler::receivePhase() {
     }
     if (head.status == protocol::kStatusBetterSet) {
       handleBetterSet(head.worker);
-    } else if (head.status == protocol::kStatusBranched) {
-      int branchVar = 0;
-      workingNode_ = receiveBranchedNode(head.worker, branchVar);
-      workingNode_.branchVar = branchVar;
-      nodeCount_ += queue_.branch(workingNode_);
-      release(head.worker);
+    } else if (head.status == protocol::kStatusBranched ||
+               head.status == protocol::kStatusBranchedKeptChild) {
+      takeBranchedReply(head);
       const bool moreReplies = replyHeadWaiting();
       if (timeChecks()) {
         return Phase::TimeLimit;
@@ -323,6 +320,30 @@ Subproblem MasterScheduler::receiveBranchedNode(int worker, int& branchVar) {
   return rebuild(description, instance_.edges);
 }
 
+void MasterScheduler::takeBranchedReply(const ReplyHead& head) {
+  int branchVar = 0;
+  workingNode_ = receiveBranchedNode(head.worker, branchVar);
+  workingNode_.branchVar = branchVar;
+  if (head.status == protocol::kStatusBranchedKeptChild) {
+    nodeCount_ += queue_.branchKeepingTakenChild(workingNode_);
+    // The kept child's bound is at most its parent's.
+    heldBound_[head.worker] = workingNode_.upperBound;
+    return;
+  }
+  nodeCount_ += queue_.branch(workingNode_);
+  release(head.worker);
+}
+
+void MasterScheduler::tellWorkersToKeepNoChild() {
+  if (!rules_.localChild || keepNoChildSent_) {
+    return;
+  }
+  keepNoChildSent_ = true;
+  for (int w = 1; w < processCount_; ++w) {
+    sendKeepNoChild(w);
+  }
+}
+
 bool MasterScheduler::timeChecks() {
   if (elapsed() > FIVE_MINUTES) {
     fileNotWritten_ |=
@@ -345,6 +366,7 @@ void MasterScheduler::optimalEnd() {
                  maxWorkers_);
   fileNotWritten_ |= !outputFile(argv_, instance_.n, x_.data(), g_lowerBound, nodeCount_,
                                  prunedCount_, totalTime, maxWorkers_);
+  tellWorkersToKeepNoChild();
   for (int w = 1; w < processCount_; ++w) {
     sendStop(w);
   }
@@ -439,6 +461,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.totals += workerFigures;
   result.workersReported = workersReported;
   result.allWorkersBusySeconds = allWorkersBusySeconds_;
+  result.masterProcessorSeconds = processorSeconds();
   result.clique = settings_.reading.complement;
   result.seed = settings_.seed;
   return result;
@@ -450,7 +473,10 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
 // increasing rank order) and every busy one once its final reply is in: a better set is answered
 // with the real incumbent, a pruned node counts as pruned, and a branched node goes back into the
 // queue with its new bound, so that the reported bound and the number of queued nodes stay true.
+// Workers that keep children are told first to keep no more; one that kept a child before it
+// heard so stays busy with it until its next reply.
 void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiting) {
+  tellWorkersToKeepNoChild();
   for (int w = 1; w < processCount_; ++w) {
     if (busy_[w] == 0) {
       sendStop(w);
@@ -465,6 +491,12 @@ void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiti
     if (head.status == protocol::kStatusFailed) {
       handleFailure(head.worker);
       sendStop(head.worker);
+      continue;
+    }
+    // A child kept before the worker heard to keep none is still evaluated:
+    // its sibling is queued and the worker's next reply is awaited.
+    if (head.status == protocol::kStatusBranchedKeptChild) {
+      takeBranchedReply(head);
       continue;
     }
     if (head.status == protocol::kStatusPruned) {

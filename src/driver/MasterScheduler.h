@@ -83,6 +83,12 @@ class MasterScheduler {
   void handleBetterSet(int worker);
   // Receives a branched reply and returns the rebuilt node.
   Subproblem receiveBranchedNode(int worker, int& branchVar);
+  // Receives a branched reply and queues the node's children; a worker that
+  // kept a child stays busy with it, any other is idle again.
+  void takeBranchedReply(const ReplyHead& head);
+  // When workers keep children: tells every worker, once, to keep none
+  // from now on, before any is stopped.
+  void tellWorkersToKeepNoChild();
   // Returns true when the time limit has passed.
   bool timeChecks();
   void optimalEnd();
@@ -155,6 +161,7 @@ class MasterScheduler {
   // Why the run fails; empty while nothing has.
   std::string failure_;
   bool workerDied_ = false;
+  bool keepNoChildSent_ = false;
   // The largest bound of a node lost with a failed worker: the optimum may
   // still lie in it.
   double lostBound_;

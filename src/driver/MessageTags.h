@@ -48,11 +48,21 @@ constexpr int kReplyVector = 3;
 // node description on the node message's tags 3 to 9.
 constexpr int kReplyBranchVar = 2;
 
+// Branched reply keeping a child (status 7): the same fields as a branched
+// reply. The worker goes on at once with the child that takes the branching
+// vertex; the master queues only the child that removes it and counts the
+// worker busy with the other until its next reply.
+
 // Failed reply (status 6), after the head: the length of the reason, then its
 // characters. The worker sends it instead of its reply to a node when it
 // could not evaluate the node (an exception, out of memory).
 constexpr int kReplyReasonLength = 2;
 constexpr int kReplyReason = 3;
+
+// Master -> every worker, once, before its stop when workers keep children:
+// keep none from now on. A worker looks for it before it keeps a child and
+// receives it, if it has not yet, once it is stopped.
+constexpr int kKeepNoChild = 10;
 
 }  // namespace tags
 
@@ -67,6 +77,7 @@ constexpr int kStatusBranched = 2;
 constexpr int kStatusPruned = 3;
 constexpr int kStatusBetterSet = 5;
 constexpr int kStatusFailed = 6;
+constexpr int kStatusBranchedKeptChild = 7;
 
 }  // namespace protocol
 

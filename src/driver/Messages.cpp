@@ -164,6 +164,26 @@ void sendBranched(int rank, int branchVar, const NodeDescription& node) {
   sendDescription(node, kMaster);
 }
 
+void sendBranchedKeepingChild(int rank, int branchVar, const NodeDescription& node) {
+  sendHead(rank, protocol::kStatusBranchedKeptChild);
+  sendInt(branchVar, kMaster, tags::kReplyBranchVar);
+  sendDescription(node, kMaster);
+}
+
+void sendKeepNoChild(int worker) { sendInt(0, worker, tags::kKeepNoChild); }
+
+bool keepNoChildReceived() {
+  int waiting = 0;
+  TARNWICK_MPI_CHECK(
+      MPI_Iprobe(kMaster, tags::kKeepNoChild, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
+  if (waiting != 0) {
+    receiveKeepNoChild();
+  }
+  return waiting != 0;
+}
+
+void receiveKeepNoChild() { receiveInt(kMaster, tags::kKeepNoChild); }
+
 void sendFailed(int rank, const std::string& reason) {
   sendHead(rank, protocol::kStatusFailed);
   sendInt(static_cast<int>(reason.size()), kMaster, tags::kReplyReasonLength);

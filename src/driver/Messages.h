@@ -39,6 +39,8 @@ int receiveBetterSet(int worker, std::vector<int>& vector);
 void sendIncumbentAnswer(int worker, int incumbent);
 // Receives the rest of a branched reply; returns the branching vertex.
 int receiveBranched(int worker, NodeDescription& node);
+// Tells a worker to keep no more children (see tags::kKeepNoChild).
+void sendKeepNoChild(int worker);
 // Receives the rest of a failed reply: the worker's reason.
 std::string receiveFailure(int worker);
 
@@ -54,6 +56,14 @@ void sendPruned(int rank);
 // Sends a better-set reply and returns the master's incumbent answer.
 int exchangeBetterSet(int rank, int value, const std::vector<int>& vector);
 void sendBranched(int rank, int branchVar, const NodeDescription& node);
+// A branched reply whose child on `branchVar` set to 1 this worker evaluates
+// next itself.
+void sendBranchedKeepingChild(int rank, int branchVar, const NodeDescription& node);
+// True once the master has said to keep no more children: receives the
+// message when it is waiting.
+bool keepNoChildReceived();
+// Waits for the master's message to keep no more children.
+void receiveKeepNoChild();
 void sendFailed(int rank, const std::string& reason);
 
 // Master: true when a reply head from some worker is already waiting.

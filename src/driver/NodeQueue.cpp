@@ -31,13 +31,28 @@ Subproblem NodeQueue::takeFront() {
   return node;
 }
 
+namespace {
+
+bool isBranchingVertex(const Subproblem& node) {
+  return node.branchVar >= 1 && node.branchVar <= node.graph.numVertices;
+}
+
+}  // namespace
+
 int NodeQueue::branch(Subproblem& node) {
-  const int v = node.branchVar;
-  if (v < 1 || v > node.graph.numVertices) {
+  if (!isBranchingVertex(node)) {
     return 0;
   }
-  nodes_.push_back(Subproblem(node, v, 1));
-  nodes_.push_front(Subproblem(node, v, 0));
+  nodes_.push_back(Subproblem(node, node.branchVar, 1));
+  nodes_.push_front(Subproblem(node, node.branchVar, 0));
+  return 2;
+}
+
+int NodeQueue::branchKeepingTakenChild(Subproblem& node) {
+  if (!isBranchingVertex(node)) {
+    throw std::invalid_argument("branchKeepingTakenChild: the branching vertex is not a vertex");
+  }
+  nodes_.push_front(Subproblem(node, node.branchVar, 0));
   return 2;
 }
 

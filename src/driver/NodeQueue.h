@@ -28,6 +28,9 @@ class NodeQueue {
   // is not one of its vertices (0 for a node without vertices) is a leaf and
   // creates none, since there is nothing left to branch on.
   int branch(Subproblem& node);
+  // The same when a worker evaluates the child that takes the branching
+  // vertex: only the child that removes it is queued (at the front).
+  int branchKeepingTakenChild(Subproblem& node);
 
   // Largest upper bound among queued nodes that are not below `lowerBound`,
   // or kNoBound when there is none. Design decision: the largest, not the

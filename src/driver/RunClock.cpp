@@ -1,6 +1,7 @@
 #include "driver/RunClock.h"
 
 #include <chrono>
+#include <ctime>
 
 int FIVE_MINUTES = kFiveMinutes;
 int HOUR = kHour;
@@ -11,3 +12,5 @@ double wallClockSeconds() {
   return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }

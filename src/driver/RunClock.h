@@ -20,3 +20,6 @@ extern double TIME_LIMIT;
 // Monotonic wall clock in seconds since an arbitrary origin. MPI_Wtime is not
 // used because the start time is read before MPI is initialised.
 double wallClockSeconds();
+
+// Processor seconds this process has used since it started.
+double processorSeconds();

@@ -28,7 +28,8 @@ std::string reasonOfCurrentException() {
 
 }  // namespace
 
-WorkerLoop::WorkerLoop(int rank) : rank_(rank), rules_(nodeRulesFromEnvironment()) {}
+WorkerLoop::WorkerLoop(int rank)
+    : rank_(rank), rules_(nodeRulesFromEnvironment()), startTime_(wallClockSeconds()) {}
 
 void WorkerLoop::run() {
   std::optional<Instance> instance = receiveInstance();
@@ -43,6 +44,7 @@ void WorkerLoop::run() {
     }
     NodeDescription node;
     const int lb = receiveNode(node);
+    nodeArrived();
     // A worker that failed once answers every later node the same way: its
     // state after the failure is not trusted for bounds.
     if (!failure_.empty()) {
@@ -55,7 +57,9 @@ void WorkerLoop::run() {
       failure_ = reasonOfCurrentException();
       sendFailed(rank_, failure_);
     }
+    lastReplyTime_ = wallClockSeconds();
   }
+  stopped();
   ProcessFigures figures = countersOfThisProcess();
   figures += figures_;
   sendFigures(figures);
@@ -69,10 +73,18 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
     return;
   }
   workingNode_ = rebuild(node, instance_.edges);
+  while (evaluateWorkingNode(lb)) {
+    ++figures_.keptChildren;
+  }
+}
+
+// A kept child is built after its parent's reply is sent; should that throw,
+// the failed reply is the kept child's, which the master counts as held here.
+bool WorkerLoop::evaluateWorkingNode(int& lb) {
   if (applyRulesBeforeBounds(rules_, workingNode_, lb)) {
     ++figures_.prunedByCliqueCover;
     sendPruned(rank_);
-    return;
+    return false;
   }
   bound(lb);
   if (improvesOn(g_lowerBound, lb)) {
@@ -87,11 +99,49 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
   }
   if (cannotImprove(workingNode_.upperBound, lb)) {
     sendPruned(rank_);
-    return;
+    return false;
   }
   // The node as it was bounded: what the rules fixed or deleted travels
   // back with it, and the branching vertex is one of its vertices.
-  sendBranched(rank_, workingNode_.branchVar, describe(workingNode_));
+  const int branchVar = workingNode_.branchVar;
+  if (!keepsChild(branchVar)) {
+    sendBranched(rank_, branchVar, describe(workingNode_));
+    return false;
+  }
+  sendBranchedKeepingChild(rank_, branchVar, describe(workingNode_));
+  workingNode_ = Subproblem(workingNode_, branchVar, 1);
+  return true;
+}
+
+bool WorkerLoop::keepsChild(int branchVar) {
+  if (!rules_.localChild) {
+    return false;
+  }
+  keepNoChild_ = keepNoChild_ || keepNoChildReceived();
+  return !keepNoChild_ && branchVar >= 1 && branchVar <= workingNode_.graph.numVertices;
+}
+
+void WorkerLoop::nodeArrived() {
+  const double now = wallClockSeconds();
+  if (lastReplyTime_ == 0.0) {
+    figures_.startSeconds = now - startTime_;
+  } else {
+    figures_.waitSeconds += now - lastReplyTime_;
+  }
+}
+
+// Every worker is told to keep no more children before its stop, so the
+// message is received here if it was not before.
+void WorkerLoop::stopped() {
+  const double now = wallClockSeconds();
+  if (lastReplyTime_ == 0.0) {
+    figures_.startSeconds = now - startTime_;
+  } else {
+    figures_.tailSeconds = now - lastReplyTime_;
+  }
+  if (rules_.localChild && !keepNoChild_) {
+    receiveKeepNoChild();
+  }
 }
 
 void WorkerLoop::bound(int lb) {

@@ -10,8 +10,9 @@
 
 // A worker's role: receives the instance once, then evaluates one node at a
 // time for the master until it is told to stop. It keeps no queue; between
-// nodes it keeps only its own best stable set (g_lowerBound and x). Once
-// stopped it sends the master its figures for the result file. A node whose
+// nodes it keeps only its own best stable set (g_lowerBound and x) and, when
+// it keeps children, the one child it evaluates next. Once stopped it sends
+// the master its figures for the result file. A node whose
 // evaluation throws (out of memory, any exception) is answered with a failed
 // reply that says why, and so is every later one.
 class WorkerLoop {
@@ -24,8 +25,21 @@ class WorkerLoop {
   void run();
 
  private:
-  // Bounds one node and sends the master its replies.
+  // Bounds one node, and the children it keeps after it, and sends the
+  // master their replies.
   void evaluate(int lb, NodeDescription& node);
+  // Bounds workingNode_ and sends its replies; true when it was branched and
+  // workingNode_ is now its child that this worker evaluates next. `lb`
+  // becomes the master's incumbent as far as this worker knows it.
+  bool evaluateWorkingNode(int& lb);
+  // True when the child of the node just branched on `branchVar` may stay
+  // here: the rule is on, the master has not said to keep no more, and the
+  // vertex is one of the node's.
+  bool keepsChild(int branchVar);
+  // The time of a node's arrival (start-up before the first, a round trip to
+  // the master before the others) and of the end of the last reply.
+  void nodeArrived();
+  void stopped();
   // Computes the node's bounds (the lower one against the master's lb) and
   // counts the time they take.
   void bound(int lb);
@@ -37,4 +51,7 @@ class WorkerLoop {
   Subproblem workingNode_;
   ProcessFigures figures_;
   std::string failure_;  // empty while no evaluation has failed
+  bool keepNoChild_ = false;
+  double startTime_;
+  double lastReplyTime_ = 0.0;  // 0 until the first node arrived
 };

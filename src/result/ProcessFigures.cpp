@@ -12,6 +12,10 @@ ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   solutionsNearOptimal += other.solutionsNearOptimal;
   upperBoundComputations += other.upperBoundComputations;
   prunedByCliqueCover += other.prunedByCliqueCover;
+  startSeconds += other.startSeconds;
+  waitSeconds += other.waitSeconds;
+  tailSeconds += other.tailSeconds;
+  keptChildren += other.keptChildren;
   return *this;
 }
 
@@ -23,7 +27,11 @@ ProcessFigures::Wire ProcessFigures::toWire() const {
           static_cast<double>(boundComputationsFailed),
           static_cast<double>(solutionsNearOptimal),
           static_cast<double>(upperBoundComputations),
-          static_cast<double>(prunedByCliqueCover)};
+          static_cast<double>(prunedByCliqueCover),
+          startSeconds,
+          waitSeconds,
+          tailSeconds,
+          static_cast<double>(keptChildren)};
 }
 
 ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
@@ -36,6 +44,10 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
   figures.solutionsNearOptimal = static_cast<long long>(wire[5]);
   figures.upperBoundComputations = static_cast<long long>(wire[6]);
   figures.prunedByCliqueCover = static_cast<long long>(wire[7]);
+  figures.startSeconds = wire[8];
+  figures.waitSeconds = wire[9];
+  figures.tailSeconds = wire[10];
+  figures.keptChildren = static_cast<long long>(wire[11]);
   return figures;
 }
 

@@ -5,8 +5,9 @@
 // What one process counts during a run for the result file: the time spent in
 // the bound computations of the nodes it evaluated, how many nodes and how
 // large their graphs were, its two bound-failure counters, how often it ran
-// the upper-bound computation and how many nodes the clique-cover bound
-// pruned. Figures of several processes add up.
+// the upper-bound computation, how many nodes the clique-cover bound
+// pruned, and where a worker's time outside its nodes went. Figures of
+// several processes add up.
 struct ProcessFigures {
   double upperBoundSeconds = 0.0;
   double lowerBoundSeconds = 0.0;
@@ -16,11 +17,18 @@ struct ProcessFigures {
   long long solutionsNearOptimal = 0;
   long long upperBoundComputations = 0;  // calls of the upper-bound computation
   long long prunedByCliqueCover = 0;     // nodes pruned on the clique-cover bound
+  // A worker's wall seconds from its start until its first node arrived, in
+  // the round trips to the master between one reply and its next node, and
+  // from its last reply until it was stopped.
+  double startSeconds = 0.0;
+  double waitSeconds = 0.0;
+  double tailSeconds = 0.0;
+  long long keptChildren = 0;  // children a worker evaluated at once, without the master
 
   ProcessFigures& operator+=(const ProcessFigures& other);
 
   // As doubles, for one message; counts stay exact up to 2^53.
-  using Wire = std::array<double, 8>;
+  using Wire = std::array<double, 12>;
   Wire toWire() const;
   static ProcessFigures fromWire(const Wire& wire);
 };

@@ -118,6 +118,13 @@ std::string profileJson(const RunResult& result) {
       .add("upper_bound_computations", number(totals.upperBoundComputations))
       .add("pruned_by_clique_cover", number(totals.prunedByCliqueCover))
       .add("all_workers_busy_seconds", number(result.allWorkersBusySeconds))
+      .add("worker_start_seconds", number(totals.startSeconds))
+      .add("worker_wait_seconds", number(totals.waitSeconds))
+      .add("worker_tail_seconds", number(totals.tailSeconds))
+      .add("children_kept_by_workers", number(totals.keptChildren))
+      .add("master_cpu_seconds", number(result.masterProcessorSeconds))
+      .add("master_cpu_seconds_per_node",
+           number(ratio(result.masterProcessorSeconds, static_cast<double>(result.nodes))))
       .close();
 }
 

@@ -38,6 +38,8 @@ struct RunResult {
   // Seconds from the start until every worker had held a node once; not a
   // number (null in the file) when that never happened.
   double allWorkersBusySeconds = std::numeric_limits<double>::quiet_NaN();
+  // The master's processor seconds until the result was written.
+  double masterProcessorSeconds = 0.0;
   // A clique search: the stable set is a clique of the input graph, and n
   // and m are those of its complement, the graph searched.
   bool clique = false;

@@ -122,6 +122,52 @@ TEST(ResultFiles, JsonMatchesTheReportsAndTheInstance) {
   expectNoTemporaryFilesBeside(run.prefix);
 }
 
+// Workers that evaluate the child they keep at once, and the same runs with
+// every child going through the master: the optimum, and counts that add up
+// whoever evaluated a node. The trivial bounds of the scripted solver make
+// trees of hundreds of nodes in a fraction of a second.
+TEST(ResultFiles, KeptChildrenKeepTheOptimumAndTheCountsConsistent) {
+  const Graph graph = fixtures::randomGraph(30, 0.15, 7);
+  const int alpha = fixtures::stabilityNumber(graph);
+  const std::string instance = fixtures::writeRudyTempFile(graph);
+  for (const int processes : {2, 4}) {
+    for (const bool keep : {true, false}) {
+      SCOPED_TRACE(std::to_string(processes) +
+                   " processes, children kept: " + (keep ? "yes" : "no"));
+      const solver::Run run = solver::solveFile(
+          TARNWICK_SCRIPTED_PROGRAM, instance, fixtures::freshOutputPrefix(), processes, {},
+          {keep ? "TARNWICK_LOCAL_CHILD=1" : "TARNWICK_LOCAL_CHILD=0"});
+      ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+      const Json json = solver::readJson(run.prefix + "_result.json");
+      ASSERT_FALSE(json.empty()) << readFile(run.prefix + "_result.json");
+      EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), alpha);
+      const std::vector<int> set = solver::stableSetIn(readFile(run.prefix + "_solve_opt.txt"));
+      EXPECT_EQ(static_cast<int>(set.size()), alpha);
+      EXPECT_TRUE(fixtures::isStableSetOf(graph, set));
+      const double nodes = jsonNumber(json, "nodes");
+      EXPECT_EQ(nodes, numberAfter(run.result.out, "b&b nodes: "));
+      EXPECT_EQ(jsonNumber(json, "pruned"), numberAfter(run.result.out, "pruned by bound: "));
+      EXPECT_EQ(static_cast<long long>(nodes) % 2, 1);
+      const double branched = (nodes - 1) / 2;
+      const double evaluated = jsonNumber(json, "profile.nodes_evaluated");
+      EXPECT_GT(branched, 20);
+      EXPECT_GE(evaluated, branched);
+      EXPECT_LE(evaluated, branched + jsonNumber(json, "pruned"));
+      const double kept = jsonNumber(json, "profile.children_kept_by_workers");
+      if (keep) {
+        EXPECT_GT(kept, 0);
+        EXPECT_LE(kept, branched);
+      } else {
+        EXPECT_EQ(kept, 0);
+      }
+      for (const char* seconds : {"profile.worker_start_seconds", "profile.worker_wait_seconds",
+                                  "profile.worker_tail_seconds", "profile.master_cpu_seconds"}) {
+        EXPECT_GE(jsonNumber(json, seconds), 0.0) << seconds;
+      }
+    }
+  }
+}
+
 TEST(ResultFiles, TimeLimitRunSaysSoInTheJsonAndTheSummary) {
   // The scripted clock passes the time limit on the eleventh branched reply.
   std::string script = "0";

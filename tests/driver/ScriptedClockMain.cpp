@@ -64,7 +64,9 @@ extern "C" int MPI_Recv(void* buffer, int count, MPI_Datatype type, int source, 
   int rank = -1;
   PMPI_Comm_rank(comm, &rank);
   if (result == MPI_SUCCESS && rank == 0 && tag == tags::kReplyStatus && type == MPI_INT &&
-      count == 1 && *static_cast<const int*>(buffer) == protocol::kStatusBranched) {
+      count == 1 &&
+      (*static_cast<const int*>(buffer) == protocol::kStatusBranched ||
+       *static_cast<const int*>(buffer) == protocol::kStatusBranchedKeptChild)) {
     ++branchedReplies;
   }
   return result;

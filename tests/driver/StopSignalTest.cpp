@@ -128,7 +128,8 @@ TEST(StopSignal, InterruptedFilesHoldTheBestSetAndTheJobEndsWithTheSignal) {
 }
 
 // Every upper bound takes two seconds: the root goes to one worker, its two
-// children to both, and the signal comes while they hold every open node.
+// children to both (or the one that takes the branching vertex stays with
+// the root's worker), and the signal comes while they hold every open node.
 // The master's first-fit set on the star is its centre alone, far from the
 // optimum, so only the nodes the workers hold keep the bound at alpha or
 // above. Meanwhile the master waits, and sleeps while it does.
@@ -139,37 +140,41 @@ TEST(StopSignal, WhileWorkersHoldEveryOpenNodeTheBoundCoversAlphaAndTheMasterSle
   const Graph star = fixtures::makeGraph(leaves + 1, spokes);
   ASSERT_EQ(fixtures::stabilityNumber(star), leaves);
 
-  const std::string prefix = fixtures::freshOutputPrefix();
-  runner::Job job(solver::solveCommand(TARNWICK_SCRIPTED_PROGRAM, fixtures::writeRudyTempFile(star),
-                                       prefix, 3, {}, {"TARNWICK_SCRIPTED_BOUND_SECONDS=2"}));
-  waitUntilSearching(job, 0.0);
-  pid_t master = 0;
-  for (pid_t rank : job.otherProcesses()) {
-    if (runner::isRank(rank, 0)) master = rank;
+  for (const char* keep : {"TARNWICK_LOCAL_CHILD=0", "TARNWICK_LOCAL_CHILD=1"}) {
+    SCOPED_TRACE(keep);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    runner::Job job(solver::solveCommand(TARNWICK_SCRIPTED_PROGRAM,
+                                         fixtures::writeRudyTempFile(star), prefix, 3, {},
+                                         {"TARNWICK_SCRIPTED_BOUND_SECONDS=2", keep}));
+    waitUntilSearching(job, 0.0);
+    pid_t master = 0;
+    for (pid_t rank : job.otherProcesses()) {
+      if (runner::isRank(rank, 0)) master = rank;
+    }
+    ASSERT_NE(master, 0);
+    const double waitFrom = job.secondsSoFar();
+    const double processorFrom = runner::processorSeconds(master);
+    waitUntilSearching(job, 2.7);
+    const double processorUsed = runner::processorSeconds(master) - processorFrom;
+    const double waited = job.secondsSoFar() - waitFrom;
+    deliver(job, SIGTERM, Receiver::EveryRank);
+    const runner::Result result = job.finish(60.0);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+
+    // A few per cent of a core; a master that polled without sleeping would
+    // take most of one even on a loaded machine.
+    EXPECT_LT(processorUsed, 0.15 * waited) << processorUsed << " s of " << waited << " s";
+
+    const std::string file = readFile(prefix + "_solve_interrupted.txt");
+    EXPECT_GE(numberAfter(file, "best upper bound: "), leaves) << file;
+    const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+    ASSERT_FALSE(json.empty()) << readFile(prefix + "_result.json");
+    EXPECT_GE(std::stod(json.at("best_bound")), leaves);
+    const std::vector<int> set = solver::stableSetIn(file);
+    EXPECT_TRUE(fixtures::isStableSetOf(star, set));
+    EXPECT_LE(static_cast<int>(set.size()), leaves);
   }
-  ASSERT_NE(master, 0);
-  const double waitFrom = job.secondsSoFar();
-  const double processorFrom = runner::processorSeconds(master);
-  waitUntilSearching(job, 2.7);
-  const double processorUsed = runner::processorSeconds(master) - processorFrom;
-  const double waited = job.secondsSoFar() - waitFrom;
-  deliver(job, SIGTERM, Receiver::EveryRank);
-  const runner::Result result = job.finish(60.0);
-  ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
-
-  // A few per cent of a core; a master that polled without sleeping would
-  // take most of one even on a loaded machine.
-  EXPECT_LT(processorUsed, 0.15 * waited) << processorUsed << " s of " << waited << " s";
-
-  const std::string file = readFile(prefix + "_solve_interrupted.txt");
-  EXPECT_GE(numberAfter(file, "best upper bound: "), leaves) << file;
-  const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
-  ASSERT_FALSE(json.empty()) << readFile(prefix + "_result.json");
-  EXPECT_GE(std::stod(json.at("best_bound")), leaves);
-  const std::vector<int> set = solver::stableSetIn(file);
-  EXPECT_TRUE(fixtures::isStableSetOf(star, set));
-  EXPECT_LE(static_cast<int>(set.size()), leaves);
 }
 
 }  // namespace

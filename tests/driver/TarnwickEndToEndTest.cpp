@@ -27,7 +27,8 @@ solver::Run solve(const Graph& graph, int processes, const std::vector<std::stri
 }
 
 const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
-                                             "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP"};
+                                             "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
+                                             "TARNWICK_LOCAL_CHILD"};
 
 // A setting of the node rules: the empty name is all on, "all" all off,
 // otherwise the one rule named is off.
@@ -384,13 +385,15 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
       {"TARNWICK_CLIQUE_COVER", "CliqueCoverOff"},
       {"TARNWICK_COMPONENTS", "ComponentsOff"},
       {"TARNWICK_RAMP_UP", "RampUpOff"},
+      {"TARNWICK_LOCAL_CHILD", "LocalChildOff"},
       {"all", "AllOff"}};
   return names.at(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
-                                           "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP", "all"),
+                                           "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
+                                           "TARNWICK_LOCAL_CHILD", "all"),
                          settingName);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // stops, faults, the result file). They need runs that branch on small
 // graphs, which the combinatorial node rules would solve at once, so every
 // solver they start bounds and branches each node without them: they are off
-// in the environment the started jobs inherit, before any test runs.
+// in the environment the started jobs inherit, before any test runs. So is
+// the keeping of children by workers: every node goes through the master.
 #include <cstdlib>
 #include <initializer_list>
 
@@ -10,8 +11,8 @@ namespace {
 
 struct NodeRulesOff {
   NodeRulesOff() {
-    for (const char* name :
-         {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP"}) {
+    for (const char* name : {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
+                             "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_CHILD"}) {
       setenv(name, "0", 1);
     }
   }
