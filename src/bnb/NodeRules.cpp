@@ -9,5 +9,6 @@ NodeRules nodeRulesFromEnvironment() {
   rules.components = switchedOnByEnvironment("TARNWICK_COMPONENTS");
   rules.rampUp = switchedOnByEnvironment("TARNWICK_RAMP_UP");
   rules.localChild = switchedOnByEnvironment("TARNWICK_LOCAL_CHILD");
+  rules.earlySplit = switchedOnByEnvironment("TARNWICK_EARLY_SPLIT");
   return rules;
 }

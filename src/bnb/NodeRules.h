@@ -9,13 +9,17 @@
 // TARNWICK_LOCAL_CHILD: a worker that branches a node evaluates the child
 // that takes the branching vertex at once and sends the master only the
 // other one, instead of waiting for the master's next node; off, every child
-// goes through the master's queue.
+// goes through the master's queue. TARNWICK_EARLY_SPLIT: with more than one
+// worker the master splits the root for them at once, without its bound,
+// and looks for its first stable set while they bound the pieces; off, the
+// root is bounded whole after the master's first stable set.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
   bool components = true;
   bool rampUp = true;
   bool localChild = true;
+  bool earlySplit = true;
 };
 
 NodeRules nodeRulesFromEnvironment();

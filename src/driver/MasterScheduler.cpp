@@ -140,6 +140,42 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   x_.assign(instance_.n, 0);
   receiveBuffer_.assign(instance_.n, 0);
   Graph graph(instance_.vertices, instance_.edges);
+  const Subproblem root(graph);
+  queue_.pushBack(root);
+  if (splitsRootEarly(root)) {
+    return startWithSplitRoot(graph, root);
+  }
+  findStartUpSet(graph);
+  if (stopSignal() != 0) {
+    return startUpInterruptedEnd(stopSignal());
+  }
+  if (!boundFitsInMemory(root)) {
+    return endBeforeStart(1);
+  }
+  sendInstances();
+  return std::nullopt;
+}
+
+bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
+  return rules_.earlySplit && processCount_ > 2 && largestDegreeVertex(root.graph) != 0;
+}
+
+std::optional<MasterEnd> MasterScheduler::startWithSplitRoot(Graph& graph, const Subproblem& root) {
+  if (!boundFitsInMemory(root)) {
+    return endBeforeStart(1);
+  }
+  sendInstances();
+  rampUp();
+  dispatchPass();
+  findStartUpSet(graph);
+  // The workers hold nodes by now: a stop ends like one during the search.
+  if (stopSignal() != 0) {
+    return interruptedEnd(stopSignal());
+  }
+  return std::nullopt;
+}
+
+void MasterScheduler::findStartUpSet(Graph& graph) {
   g_lbndComp->getLowerBound(&graph, g_lowerBound, x_.data());
   // The start-up set is checked against the input like every worker's
   // before it may prune or be reported.
@@ -149,18 +185,12 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     g_lowerBound = 0;
     x_.assign(instance_.n, 0);
   }
-  const Subproblem root(graph);
-  queue_.pushBack(root);
-  if (stopSignal() != 0) {
-    return startUpInterruptedEnd(stopSignal());
-  }
-  if (!boundFitsInMemory(root)) {
-    return endBeforeStart(1);
-  }
+}
+
+void MasterScheduler::sendInstances() {
   for (int w = 1; w < processCount_; ++w) {
     sendInstance(w, instance_);
   }
-  return std::nullopt;
 }
 
 MasterEnd MasterScheduler::endBeforeStart(int exitStatus) {

@@ -60,6 +60,15 @@ class MasterScheduler {
 
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
+  // True when the root is split for the workers before any bound: the rule
+  // is on, there is more than one worker and the root has an edge.
+  bool splitsRootEarly(const Subproblem& root) const;
+  // Sends the instance and the pieces of the root to the workers, then looks
+  // for the first stable set while they bound them.
+  std::optional<MasterEnd> startWithSplitRoot(Graph& graph, const Subproblem& root);
+  // The master's first stable set of the input, checked before it is kept.
+  void findStartUpSet(Graph& graph);
+  void sendInstances();
   // Tells every worker that the run ends before it started; each ends with
   // status 0, the master with `exitStatus`.
   MasterEnd endBeforeStart(int exitStatus);

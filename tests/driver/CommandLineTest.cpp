@@ -113,8 +113,8 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(help.rfind(std::string(kUsageLine) + "\n", 0), 0u);
   for (const char* option :
        {"--time-limit", "--node-limit", "--quiet", "--clique", "--format", "--seed", "--processes",
-        "--reduce", "--components", "--clique-cover", "--ramp-up", "--local-search", "--sdp-engine",
-        "--memory-check", "--help", "--version"}) {
+        "--reduce", "--components", "--clique-cover", "--ramp-up", "--local-child", "--early-split",
+        "--local-search", "--sdp-engine", "--memory-check", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

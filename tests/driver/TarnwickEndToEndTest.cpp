@@ -26,9 +26,9 @@ solver::Run solve(const Graph& graph, int processes, const std::vector<std::stri
   return solver::solve(TARNWICK_PROGRAM, graph, processes, extra, environment);
 }
 
-const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
-                                             "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
-                                             "TARNWICK_LOCAL_CHILD"};
+const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE",      "TARNWICK_CLIQUE_COVER",
+                                             "TARNWICK_COMPONENTS",  "TARNWICK_RAMP_UP",
+                                             "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT"};
 
 // A setting of the node rules: the empty name is all on, "all" all off,
 // otherwise the one rule named is off.
@@ -279,8 +279,8 @@ TEST(TarnwickEndToEnd, HelpVersionAndBadOptionsAnswerOnceAndEveryRankEnds) {
 
 // The node rules off, so that the root of five disjoint 5-cycles (theta
 // 5 sqrt(5) = 11.2, alpha 10) is branched and the limits are checked.
-const std::vector<std::string> kRulesOff = {"--reduce=0", "--components", "0", "--clique-cover=0",
-                                            "--ramp-up=0"};
+const std::vector<std::string> kRulesOff = {"--reduce=0",       "--components", "0",
+                                            "--clique-cover=0", "--ramp-up=0",  "--early-split=0"};
 
 TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
   std::vector<Edge> edges;
@@ -386,6 +386,7 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
       {"TARNWICK_COMPONENTS", "ComponentsOff"},
       {"TARNWICK_RAMP_UP", "RampUpOff"},
       {"TARNWICK_LOCAL_CHILD", "LocalChildOff"},
+      {"TARNWICK_EARLY_SPLIT", "EarlySplitOff"},
       {"all", "AllOff"}};
   return names.at(info.param);
 }
@@ -393,7 +394,7 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
                                            "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
-                                           "TARNWICK_LOCAL_CHILD", "all"),
+                                           "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT", "all"),
                          settingName);
 
 }  // namespace

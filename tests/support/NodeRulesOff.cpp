@@ -3,7 +3,8 @@
 // graphs, which the combinatorial node rules would solve at once, so every
 // solver they start bounds and branches each node without them: they are off
 // in the environment the started jobs inherit, before any test runs. So is
-// the keeping of children by workers: every node goes through the master.
+// the keeping of children by workers and the early split of the root: every
+// node goes through the master, and the root reaches a worker whole.
 #include <cstdlib>
 #include <initializer_list>
 
