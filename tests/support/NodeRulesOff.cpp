@@ -13,7 +13,7 @@ namespace {
 struct NodeRulesOff {
   NodeRulesOff() {
     for (const char* name : {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
-                             "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_CHILD"}) {
+                             "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT"}) {
       setenv(name, "0", 1);
     }
   }
