@@ -157,7 +157,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
 }
 
 bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
-  return rules_.earlySplit && processCount_ > 2 && largestDegreeVertex(root.graph) != 0;
+  return rules_.earlySplit && processCount_ > 2 && rampUpBranchVertex(root.graph) != 0;
 }
 
 std::optional<MasterEnd> MasterScheduler::startWithSplitRoot(Graph& graph, const Subproblem& root) {

@@ -10,6 +10,7 @@
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
+#include "driver/RunClock.h"
 
 namespace {
 
