@@ -79,9 +79,13 @@ def median(rows, key):
     values = [float(r[key]) for r in rows if r[key] != ""]
     return statistics.median(values) if values else float("nan")
 
+# Per worker: seconds before its first node, in round trips to the master
+# and after its last reply; the master's processor time per node created.
 print("| instance | processes | workers | wall s | nodes | speed-up | efficiency "
-      "| node-rate speed-up | node-rate efficiency | master CPU % | load |")
-print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+      "| node-rate speed-up | node-rate efficiency | master CPU % | master CPU ms/node "
+      "| all busy s | start s/worker | wait s/worker | tail s/worker | load |")
+print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- "
+      "| --- | --- |")
 with open(sys.argv[2], "w") as plot:
     for name in dict.fromkeys(k[0] for k in runs):
         counts = sorted(p for (i, p) in runs if i == name)
@@ -98,10 +102,14 @@ with open(sys.argv[2], "w") as plot:
             rate_speedup = median(rows, "nodes") / wall / base_rate
             efficiency = speedup * base_workers / workers
             rate_efficiency = rate_speedup * base_workers / workers
-            print("| %s | %d | %d | %.1f | %d | %.2f | %.0f %% | %.2f | %.0f %% | %.2f | %.1f |" % (
-                name, p, workers, wall, median(rows, "nodes"), speedup, 100 * efficiency,
-                rate_speedup, 100 * rate_efficiency, median(rows, "master_cpu_pct"),
-                median(rows, "load1")))
+            print("| %s | %d | %d | %.1f | %d | %.2f | %.0f %% | %.2f | %.0f %% | %.2f | %.2f "
+                  "| %.2f | %.2f | %.2f | %.2f | %.1f |" % (
+                      name, p, workers, wall, median(rows, "nodes"), speedup, 100 * efficiency,
+                      rate_speedup, 100 * rate_efficiency, median(rows, "master_cpu_pct"),
+                      1000 * median(rows, "master_cpu_s") / median(rows, "nodes"),
+                      median(rows, "all_busy_s"), median(rows, "start_s") / workers,
+                      median(rows, "wait_s") / workers, median(rows, "tail_s") / workers,
+                      median(rows, "load1")))
             plot.write("%d %g %g %g %g\n" % (workers, speedup, rate_speedup,
                                                efficiency, rate_efficiency))
         plot.write("\n\n")

@@ -244,10 +244,12 @@ print(",".join([fields["value"], fields["nodes"], fields["pruned"], fields["max_
                 wall, status, timeout, cpu_s, cpu_pct, share, figure("upper_bound_seconds"),
                 figure("lower_bound_seconds"), figure("nodes_per_second", "%.2f"),
                 figure("mean_node_vertices", "%.1f"), figure("upper_bound_computations", "%d"),
-                figure("pruned_by_clique_cover", "%d"), figure("all_workers_busy_seconds")]))
+                figure("pruned_by_clique_cover", "%d"), figure("all_workers_busy_seconds"),
+                figure("worker_start_seconds"), figure("worker_wait_seconds"),
+                figure("worker_tail_seconds"), figure("children_kept_by_workers", "%d")]))
 EOF
 }
 
 bench_tarnwick_header="value,nodes,pruned,max_workers,wall_s,exit_status,timeout,master_cpu_s,\
 master_cpu_pct,bound_share,upper_s,lower_s,nodes_per_s,mean_node_vertices,upper_bound_computations,\
-cover_pruned,all_busy_s"
+cover_pruned,all_busy_s,start_s,wait_s,tail_s,kept_children"
