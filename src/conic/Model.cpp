@@ -80,6 +80,22 @@ void addRows(ModelData& data, const LinearTerms& terms, RowKind kind, const Doma
   }
 }
 
+// `text` read by `read` (std::stoi, std::stod) to its last character; a
+// misuse otherwise, the message naming `what` it should have been.
+template <typename T, typename Read>
+T wholeText(const std::string& text, const char* what, Read read) {
+  std::size_t used = 0;
+  T value{};
+  try {
+    value = read(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty())
+    throw std::invalid_argument("value: \"" + text + "\" is no " + what);
+  return value;
+}
+
 }  // namespace
 
 Model::Model(std::string name) : name_(std::move(name)), data_(std::make_shared<ModelData>()) {}
@@ -184,25 +200,15 @@ void Model::setSolverParam(const std::string& name, const std::string& value) {
       throw std::invalid_argument("value: \"" + value + "\" is none of csdp, first-order, auto");
     d->settings.sdpEngine = value;
   } else if (name == "intpntMaxIterations" || name == "firstOrderMaxIterations") {
-    std::size_t used = 0;
-    int iterations = 0;
-    try {
-      iterations = std::stoi(value, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != value.size()) throw std::invalid_argument("value: \"" + value + "\" is no integer");
-    setSolverParam(name, iterations);
+    setSolverParam(name,
+                   wholeText<int>(value, "integer", [](const std::string& text, std::size_t* used) {
+                     return std::stoi(text, used);
+                   }));
   } else if (name == "firstOrderTolerance") {
-    std::size_t used = 0;
-    double tolerance = 0.0;
-    try {
-      tolerance = std::stod(value, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != value.size()) throw std::invalid_argument("value: \"" + value + "\" is no number");
-    setSolverParam(name, tolerance);
+    setSolverParam(
+        name, wholeText<double>(value, "number", [](const std::string& text, std::size_t* used) {
+          return std::stod(text, used);
+        }));
   } else {
     throw std::invalid_argument("name: unknown solver parameter \"" + name + "\"");
   }
