@@ -16,9 +16,16 @@ namespace conic {
 
 namespace {
 
-// How many times fewer iterations the first-order engine needs to decide a
-// threshold than to reach full accuracy (typically).
-constexpr double kDecisionSpeedup = 3.0;
+// The cost model of the automatic choice (firstOrderIsCheaper): seconds of
+// CSDP per unit of its work, seconds of one first-order iteration per unit,
+// first-order iterations of a node's solve at density 1 (the mean of a
+// node that is pruned and one that clearly stays open, doubled: the nodes
+// of whole trees lie nearer their threshold than those single solves), and
+// how many times as many a full-accuracy solve needs.
+constexpr double kInteriorPointScale = 6.4e-8;
+constexpr double kIterationScale = 3.0e-7;
+constexpr double kTreeIterations = 2.0 * 52.0;
+constexpr double kFullAccuracyIterations = 3.5;
 
 // In order of preference: the first-order engine when asked for (for the
 // forms it accepts), CSDP for anything with PSD blocks or only linear
@@ -54,21 +61,20 @@ bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings) {
   if (form.psdOrders.size() != 1) return false;
   const double n = form.psdOrders[0];
   const double m = form.numRows;
-  // The interior-point method: about 25 iterations, each dominated by the
-  // Cholesky factorisation of the dense Schur complement of order m.
-  const double interiorPoint = 25.0 * (m * m * m / 3.0 + m * m * n);
-  // The first-order method: one eigendecomposition of order n per
-  // iteration (about 10 n^3 operations). Its iterations grow steeply as the
-  // rows thin out (m / n^2 is near the edge density for the theta model):
-  // the nodes of sparse trees (edge density 0.1 to 0.2) take it three to
-  // four times as long per solve as CSDP, which a milder growth missed,
-  // while at density 0.3 and above it stays far ahead. A decision at a
-  // threshold takes a fraction of the iterations.
-  const double density = std::clamp(2.0 * m / (n * n), 0.02, 1.0);
-  double iterations = 520.0 * std::pow(0.5 / density, 2.5);
-  if (!std::isnan(settings.decisionThreshold)) iterations /= kDecisionSpeedup;
-  const double firstOrder = iterations * 10.0 * n * n * n;
-  return firstOrder < interiorPoint;
+  // Seconds on one core, fitted to theta solves of G(n, p) for n from 60 to
+  // 200 and p from 0.05 to 0.3 (bench/RESULTS.md), each within about 2x.
+  // The interior-point method: the dense Schur complement of order m, built
+  // and factored in each of a near-constant number of iterations.
+  const double interiorPoint = kInteriorPointScale * std::pow(m * m * m / 3.0 + m * m * n, 0.8);
+  // The first-order method: one range-limited eigendecomposition of order
+  // n per iteration, a little dearer on denser nodes (more of the spectrum
+  // is projected), and more iterations the sparser the node (2 (m - n) /
+  // n^2 is near the edge density for the theta model).
+  const double density = std::clamp(2.0 * (m - n) / (n * n), 0.02, 1.0);
+  const double perIteration = kIterationScale * std::pow(n, 1.94) * std::pow(density, 0.4);
+  double iterations = kTreeIterations * std::pow(density, -0.57);
+  if (std::isnan(settings.decisionThreshold)) iterations *= kFullAccuracyIterations;
+  return iterations * perIteration < interiorPoint;
 }
 
 bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& message) {

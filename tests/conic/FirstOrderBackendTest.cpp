@@ -65,9 +65,10 @@ TEST(FirstOrderBackendTest, AcceptsOneBlockWithRowsOnDisjointEntries) {
   EXPECT_FALSE(backend.accepts(form));
 }
 
-// The automatic choice follows the measured crossover of the theta model:
-// CSDP on sparse graphs (edge density up to about 0.2 in trees of up to a few
-// hundred vertices), the first-order engine on denser ones.
+// The automatic choice follows the measured costs of the theta model where
+// one engine is clearly ahead: CSDP on small sparse graphs, the first-order
+// engine on dense ones and on large sparse ones (G(300, 0.1): 4.9 s to full
+// accuracy against CSDP's 35 s); cases near the crossover are left out.
 TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   auto thetaShape = [](int n, double p) {
     StandardForm form;
@@ -78,16 +79,22 @@ TEST(FirstOrderBackendTest, AutomaticChoiceFollowsTheCrossover) {
   Settings full;
   Settings decision;
   decision.decisionThreshold = 10.0;
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(30, 0.1), full));
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(100, 0.1), full));
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(300, 0.1), full));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.5), full));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(300, 0.2), full));
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(125, 0.1), decision));
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(150, 0.1), decision));
-  EXPECT_FALSE(firstOrderIsCheaper(thetaShape(128, 0.14), decision));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(100, 0.3), decision));
-  EXPECT_TRUE(firstOrderIsCheaper(thetaShape(171, 0.35), decision));
+  struct Case {
+    int n;
+    double p;
+    const Settings& settings;
+    bool firstOrder;
+  };
+  const Case cases[] = {
+      {30, 0.1, full, false},      {100, 0.1, full, false},    {300, 0.1, full, true},
+      {100, 0.5, full, true},      {300, 0.2, full, true},     {60, 0.1, decision, false},
+      {125, 0.1, decision, false}, {100, 0.3, decision, true}, {171, 0.35, decision, true},
+      {200, 0.1, decision, true},  {300, 0.1, decision, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(firstOrderIsCheaper(thetaShape(c.n, c.p), c.settings), c.firstOrder)
+        << "G(" << c.n << ", " << c.p << ")"
+        << (std::isnan(c.settings.decisionThreshold) ? " to full accuracy" : " deciding");
 }
 
 // max <J + perturbation * P, X> over X psd with tr X = 1 and X(v, v+1) = 0
