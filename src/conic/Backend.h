@@ -58,9 +58,12 @@ struct Solution {
   double seconds = 0.0;  // wall time of the backend's solve
   std::string message;   // backend's own words on a failure
   // The engine's state at the end, for a later solve to start from (null
-  // when the engine has no use for one); its blocks are those the engine
-  // iterated on, which for a form the engine rewrote are the rewritten
-  // form's, so a start of another shape is ignored.
+  // when the engine has no use for one, or its state is not finite); its
+  // blocks are the form's, and a principal submatrix of each on some of its
+  // rows and columns starts the model on those rows and columns. An engine
+  // that iterates on a rewritten form lays its own state out in the form's
+  // blocks that way (the first-order engine's trace form of theta: in rows
+  // and columns 1..n).
   std::shared_ptr<const StartPoint> endPoint;
 };
 

@@ -14,6 +14,7 @@
 #include "conic/LinearAlgebraThreads.h"
 #include "conic/ModelData.h"
 #include "conic/Presolve.h"
+#include "conic/StartPointRestriction.h"
 
 namespace conic {
 
@@ -233,7 +234,14 @@ void Model::setSolverParam(const std::string& name, double value) {
 }
 
 void Model::setStartPoint(std::shared_ptr<const StartPoint> start) {
-  data("setStartPoint")->settings.start = std::move(start);
+  std::shared_ptr<ModelData> d = data("setStartPoint");
+  if (start) {
+    std::vector<int> orders;
+    for (const VariableData& variable : d->variables)
+      if (variable.isMatrix) orders.push_back(variable.size);
+    requireStartPointFits(*start, orders);
+  }
+  d->settings.start = std::move(start);
 }
 
 void Model::boundSize(double constant, double perObjective) {

@@ -69,8 +69,12 @@ class Model {
   // iterate is clearly on the other side. NaN (the default) for none.
   void setDecisionThreshold(double threshold);
 
-  // The next solve may start from `start` (an endPoint of an earlier solve);
-  // engines that cannot use it ignore it. nullptr for the engine's own start.
+  // The next solve may start from `start` (an endPoint of an earlier solve,
+  // or a restriction of one to some rows and columns of its blocks); engines
+  // that cannot use it ignore it. nullptr for the engine's own start. Throws
+  // std::invalid_argument when its blocks are not one per matrix variable of
+  // the model, in the order they were made and of their orders, or an entry
+  // or the penalty is not a finite number (the penalty >= 0).
   void setStartPoint(std::shared_ptr<const StartPoint> start);
 
   void solve();

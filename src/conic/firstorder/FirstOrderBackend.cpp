@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -252,12 +253,18 @@ class DualAlternatingDirections {
     for (const PsdTriplet& t : form_.psdObjective)
       objective += (t.i == t.j ? 1.0 : 2.0) * t.value * X_[std::size_t(t.i) * n_ + t.j];
     solution.primalObjective = objective;
-    auto end = std::make_shared<StartPoint>();
-    end->X.push_back(X_);
-    end->S.push_back(S_);
-    for (double& value : end->S[0]) value *= costScale_;
-    end->penalty = penalty * costScale_;
-    solution.endPoint = std::move(end);
+    // An iterate that went non-finite starts nothing.
+    auto finite = [](const std::vector<double>& M) {
+      return std::all_of(M.begin(), M.end(), [](double v) { return std::isfinite(v); });
+    };
+    if (finite(X_) && finite(S_) && std::isfinite(penalty * costScale_)) {
+      auto end = std::make_shared<StartPoint>();
+      end->X.push_back(X_);
+      end->S.push_back(S_);
+      for (double& value : end->S[0]) value *= costScale_;
+      end->penalty = penalty * costScale_;
+      solution.endPoint = std::move(end);
+    }
     return solution;
   }
 
@@ -295,6 +302,50 @@ class DualAlternatingDirections {
   std::vector<double> y_;
 };
 
+// The end point of a theta model solved in its trace form carries the
+// trace form's matrices in rows and columns 1..n of the model's block of
+// order n + 1 (row and column 0 unused), so that the principal submatrix on
+// 0 and a child's vertices starts the child's trace form. Its primal part is
+// scaled back to trace one on the way in: a principal submatrix of a
+// feasible P, so scaled, is feasible for the child, and the dual slack's
+// principal submatrix is the child's slack for the same multipliers.
+std::shared_ptr<const StartPoint> traceFormStart(const StartPoint* start, int n) {
+  const std::size_t order = std::size_t(n) + 1;
+  if (start == nullptr || start->X.size() != 1 || start->S.size() != 1 ||
+      start->X[0].size() != order * order || start->S[0].size() != order * order)
+    return nullptr;
+  auto trace = std::make_shared<StartPoint>();
+  trace->penalty = start->penalty;
+  for (const auto* blocks : {&start->X, &start->S}) {
+    std::vector<double> inner(std::size_t(n) * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        inner[std::size_t(i) * n + j] = (*blocks)[0][(i + 1) * order + j + 1];
+    (blocks == &start->X ? trace->X : trace->S).push_back(std::move(inner));
+  }
+  double traceOfP = 0.0;
+  for (int v = 0; v < n; ++v) traceOfP += trace->X[0][std::size_t(v) * n + v];
+  if (traceOfP > 0.0)
+    for (double& value : trace->X[0]) value /= traceOfP;
+  return trace;
+}
+
+std::shared_ptr<const StartPoint> homogenisedLayout(const StartPoint* trace, int n) {
+  if (trace == nullptr) return nullptr;
+  const std::size_t order = std::size_t(n) + 1;
+  auto embedded = [&](const std::vector<double>& M) {
+    std::vector<double> block(order * order, 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) block[(i + 1) * order + j + 1] = M[std::size_t(i) * n + j];
+    return block;
+  };
+  auto layout = std::make_shared<StartPoint>();
+  layout->X.push_back(embedded(trace->X[0]));
+  layout->S.push_back(embedded(trace->S[0]));
+  layout->penalty = trace->penalty;
+  return layout;
+}
+
 }  // namespace
 
 double FirstOrderBackend::memoryEstimateBytes(double rows, double blockOrder) {
@@ -319,8 +370,15 @@ Solution FirstOrderBackend::solve(const StandardForm& form, const Settings& sett
   const char* traceForm = std::getenv("TARNWICK_THETA_TRACE_FORM");
   if (traceForm == nullptr || std::strcmp(traceForm, "0") != 0) {
     TraceFormTheta theta(form);
-    if (theta.applies())
-      return theta.homogenised(DualAlternatingDirections(theta.traceForm(), settings).run());
+    if (theta.applies()) {
+      const int n = form.psdOrders[0] - 1;
+      Settings traceSettings = settings;
+      traceSettings.start = traceFormStart(settings.start.get(), n);
+      Solution solution =
+          theta.homogenised(DualAlternatingDirections(theta.traceForm(), traceSettings).run());
+      solution.endPoint = homogenisedLayout(solution.endPoint.get(), n);
+      return solution;
+    }
   }
   return DualAlternatingDirections(form, settings).run();
 }
