@@ -65,7 +65,8 @@ Subproblem::Subproblem(Subproblem& parent, int v, int value)
       stableSet(parent.stableSet),
       branchVar(0),
       branchVertices(parent.branchVertices),
-      branchValues(parent.branchValues) {
+      branchValues(parent.branchValues),
+      lastBoundBy(parent.lastBoundBy) {
   requireVertex(graph, v, "v");
   requireFixValue(value, "value");
   fix(v, value);

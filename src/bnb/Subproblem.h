@@ -56,6 +56,10 @@ class Subproblem {
   int branchVar;
   std::vector<int> branchVertices;
   std::vector<int> branchValues;
+  // The worker that bounded this node or its nearest bounded ancestor, and
+  // so may keep an iterate to start its bound from; 0 for none. The
+  // master's bookkeeping: it never travels.
+  int lastBoundBy = 0;
 
   // Calls of g_ubndComp by computeUpperBound in this process, never reset.
   static long long upperBoundComputations;

@@ -29,6 +29,7 @@ const std::vector<EnvironmentOption>& environmentOptions() {
       {"--local-search", "TARNWICK_LOCAL_SEARCH", {"0", "1"}},
       {"--sdp-engine", "TARNWICK_SDP_ENGINE", {"auto", "csdp", "first-order"}},
       {"--memory-check", "TARNWICK_MEMORY_CHECK", {"0", "1"}},
+      {"--warm-start", "TARNWICK_WARM_START", {"0", "1"}},
   };
   return options;
 }

@@ -72,6 +72,7 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       temporaryFileCounter_(1),
       progress_(std::cerr, progressWantedByEnvironment()),
       rules_(nodeRulesFromEnvironment()),
+      warmStart_(switchedOnByEnvironment("TARNWICK_WARM_START")),
       heldANode_(processCount, false),
       workersServed_(0),
       allWorkersBusySeconds_(std::numeric_limits<double>::quiet_NaN()),
@@ -255,7 +256,7 @@ bool MasterScheduler::dispatchPass() {
   for (int i = 0; i < k; ++i) {
     workingNode_ = queue_.takeBack();
     if (worthDispatching(workingNode_.upperBound, g_lowerBound)) {
-      const int w = findFreeWorker();
+      const int w = workerFor(workingNode_);
       occupy(w, workingNode_.upperBound);
       sendNode(w, g_lowerBound, describe(workingNode_));
     }
@@ -354,6 +355,7 @@ void MasterScheduler::takeBranchedReply(const ReplyHead& head) {
   int branchVar = 0;
   workingNode_ = receiveBranchedNode(head.worker, branchVar);
   workingNode_.branchVar = branchVar;
+  workingNode_.lastBoundBy = head.worker;
   if (head.status == protocol::kStatusBranchedKeptChild) {
     nodeCount_ += queue_.branchKeepingTakenChild(workingNode_);
     // The kept child's bound is at most its parent's.
@@ -556,6 +558,14 @@ bool MasterScheduler::awaitReply(const std::function<bool()>& keepWaiting) {
 }
 
 int MasterScheduler::findFreeWorker() const { return ::findFreeWorker(busy_, processCount_); }
+
+int MasterScheduler::workerFor(const Subproblem& node) const {
+  const int keeper = node.lastBoundBy;
+  if (warmStart_ && keeper > 0 && keeper < processCount_ && busy_[keeper] == 0) {
+    return keeper;
+  }
+  return findFreeWorker();
+}
 
 void MasterScheduler::occupy(int worker, double upperBound) {
   if (!heldANode_[worker]) {

@@ -118,6 +118,10 @@ class MasterScheduler {
   // `keepWaiting` gives up first.
   bool awaitReply(const std::function<bool()>& keepWaiting);
   int findFreeWorker() const;
+  // An idle worker for `node`: the one that bounded its parent when that
+  // one is idle and warm starts are on (it may start the node from the
+  // parent's iterate), otherwise findFreeWorker().
+  int workerFor(const Subproblem& node) const;
   void occupy(int worker, double upperBound);
   void release(int worker);
   double elapsed() const;
@@ -161,6 +165,7 @@ class MasterScheduler {
   Subproblem workingNode_;
   ProgressTable progress_;
   NodeRules rules_;
+  bool warmStart_;
   // Which workers have held a node, how many, and when the last of them
   // first got one (progress-table seconds; not a number until then).
   std::vector<bool> heldANode_;

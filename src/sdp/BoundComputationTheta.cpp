@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/RunSeed.h"
@@ -17,7 +21,10 @@
 
 using conic::Expr;
 
-BoundComputationTheta::BoundComputationTheta() : vectorIsSet(false), firstLowerBoundCall(true) {
+BoundComputationTheta::BoundComputationTheta()
+    : vectorIsSet(false),
+      firstLowerBoundCall(true),
+      warmStart_(switchedOnByEnvironment("TARNWICK_WARM_START")) {
   std::srand(cLibrarySeed());
 }
 
@@ -66,7 +73,23 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   boundThetaModelSize(model, n, 0);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
+  std::vector<int> globalVertices;
+  bool warm = false;
+  if (warmStart_) {
+    for (const Vertex& v : graph->vertices) globalVertices.push_back(v.globalNumber);
+    std::shared_ptr<const conic::StartPoint> start = starts_.startFor(globalVertices);
+    warm = start != nullptr;
+    model.setStartPoint(std::move(start));
+  }
   model.solve();
+  if (std::string(model.getBackendName()) == "first-order") {
+    (warm ? startFigures_.warmSolves : startFigures_.coldSolves) += 1;
+    (warm ? startFigures_.warmIterations : startFigures_.coldIterations) +=
+        model.getSolverIterations();
+  }
+  // A node proven below the threshold is pruned: no child will start from it.
+  if (warmStart_ && model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
+    starts_.store(globalVertices, model.endPoint());
   return acceptSolution(model, X, n, bound, branchVar);
 }
 

@@ -5,6 +5,7 @@
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/UpperBoundComputation.h"
+#include "sdp/ThetaStartCache.h"
 
 class Graph;
 
@@ -42,6 +43,16 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   bool vectorIsSet;
   bool firstLowerBoundCall;
 
+  // First-order solves of the theta model in this process that started
+  // from a kept iterate, and their iterations; the same for the others.
+  struct StartFigures {
+    long long warmSolves = 0;
+    long long warmIterations = 0;
+    long long coldSolves = 0;
+    long long coldIterations = 0;
+  };
+  const StartFigures& startFigures() const { return startFigures_; }
+
  protected:
   // States the theta model of `graph` in `model` and returns its matrix X
   // of order n + 1 (row and column 0 homogenise, v belongs to vertex v).
@@ -54,4 +65,10 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
 
  private:
   void setRandomVector(int n);
+
+  // Off with TARNWICK_WARM_START=0: every solve starts from the engine's own
+  // point.
+  bool warmStart_;
+  ThetaStartCache starts_;
+  StartFigures startFigures_;
 };

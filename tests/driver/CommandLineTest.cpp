@@ -114,7 +114,8 @@ TEST(CommandLine, HelpListsEveryOption) {
   for (const char* option :
        {"--time-limit", "--node-limit", "--quiet", "--clique", "--format", "--seed", "--processes",
         "--reduce", "--components", "--clique-cover", "--ramp-up", "--local-child", "--early-split",
-        "--local-search", "--sdp-engine", "--memory-check", "--help", "--version"}) {
+        "--local-search", "--sdp-engine", "--memory-check", "--warm-start", "--help",
+        "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

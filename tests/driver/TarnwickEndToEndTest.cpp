@@ -108,6 +108,27 @@ TEST(TarnwickEndToEnd, BothSdpEnginesFindTheOptimumAndAnUnknownEngineIsRefused) 
   EXPECT_TRUE(solver::filesBeside(refused.prefix).empty());
 }
 
+// Children started from their parent's iterate, or each from the engine's
+// own point, reach the same optimum; the option sets the same switch.
+TEST(TarnwickEndToEnd, WarmStartsOnAndOffFindTheSameOptimum) {
+  const std::vector<Graph> graphs = {fixtures::randomGraph(40, 0.5, 2),
+                                     fixtures::randomGraph(45, 0.3, 4)};
+  for (const Graph& graph : graphs) {
+    const int alpha = fixtures::stabilityNumber(graph);
+    for (const char* setting : {"0", "1"}) {
+      SCOPED_TRACE(std::string("warm starts ") + setting + " on " +
+                   std::to_string(graph.numVertices) + " vertices");
+      expectOptimal(solver::solve(TARNWICK_PROGRAM, graph, 3, {},
+                                  {"TARNWICK_SDP_ENGINE=first-order",
+                                   std::string("TARNWICK_WARM_START=") + setting}),
+                    graph, alpha);
+    }
+  }
+  expectOptimal(solver::solve(TARNWICK_PROGRAM, graphs[0], 4, {"--warm-start=0"},
+                              {"TARNWICK_SDP_ENGINE=first-order"}),
+                graphs[0], fixtures::stabilityNumber(graphs[0]));
+}
+
 TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
   // C4: both of its maximal stable sets, {1, 3} and {2, 4}, are maximum, so the
   // first stable set has the optimal size whatever the seeded rounding draws

@@ -5,13 +5,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bnb/Params.h"
+#include "bnb/Subproblem.h"
 #include "conic/Model.h"
 #include "sdp/BoundComputationTheta.h"
 #include "sdp/ThetaModel.h"
+#include "sdp/ThetaStartCache.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -42,9 +48,14 @@ class ThetaProbe : public BoundComputationTheta {
     double certified;
     double primal;
   };
-  Outcome solve(Graph& graph, const std::string& engine, int cap, double threshold) {
+  // `start`: where the engine starts; `endPoint`, when given, receives
+  // where it ended.
+  Outcome solve(Graph& graph, const std::string& engine, int cap, double threshold,
+                std::shared_ptr<const conic::StartPoint> start = nullptr,
+                std::shared_ptr<const conic::StartPoint>* endPoint = nullptr) {
     conic::Model model;
     stateThetaModel(model, &graph);
+    model.setStartPoint(std::move(start));
     boundThetaModelSize(model, graph.numVertices, 0);
     model.setSolverParam("sdpEngine", engine);
     if (cap > 0) {
@@ -53,6 +64,7 @@ class ThetaProbe : public BoundComputationTheta {
     }
     if (!std::isnan(threshold)) model.setDecisionThreshold(threshold);
     model.solve();
+    if (endPoint != nullptr) *endPoint = model.endPoint();
     return {model.getPrimalSolutionStatus(), model.certifiedBound(),
             conic::isSuccess(model.getPrimalSolutionStatus()) ? model.primalObjValue() : NAN};
   }
@@ -148,6 +160,87 @@ TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
     }
   }
   unsetenv("TARNWICK_SDP_ENGINE");
+}
+
+std::vector<int> globalNumbers(const Graph& graph) {
+  std::vector<int> numbers;
+  for (const Vertex& v : graph.vertices) numbers.push_back(v.globalNumber);
+  return numbers;
+}
+
+// Arbitrary numbers of the right shape: symmetric or not, far from any
+// iterate of the model.
+std::shared_ptr<const conic::StartPoint> garbageStart(int order) {
+  std::mt19937 generator(3);
+  std::uniform_real_distribution<double> value(-100.0, 100.0);
+  auto start = std::make_shared<conic::StartPoint>();
+  start->X.emplace_back();
+  start->S.emplace_back();
+  for (int k = 0; k < order * order; ++k) {
+    start->X[0].push_back(value(generator));
+    start->S[0].push_back(value(generator));
+  }
+  start->penalty = 1e3;
+  return start;
+}
+
+// Both children of a node (removing vertex 1, fixing it), started from the
+// node's final iterate restricted to their vertices, end at the certified
+// bound of a cold start and never below theta, also when they stop at a
+// threshold; a start of the right order holding arbitrary numbers still
+// gives a proven bound, and the parent's start on a child is refused. The
+// graphs up to 20 vertices: on the larger ones a full-accuracy first-order
+// solve takes seconds. Both ways the engine may solve the model (in its
+// trace form, and as stated) lay their iterates out in the model's block.
+TEST_F(CertifiedBoundTest, WarmStartedChildrenKeepTheProvenBound) {
+  const double kReference = 1e-7;
+  for (const KnownTheta& known : graphsWithTheta()) {
+    if (known.graph.numVertices > 20) continue;
+    for (const char* traceForm : {"1", "0"}) {
+      setenv("TARNWICK_THETA_TRACE_FORM", traceForm, 1);
+      SCOPED_TRACE(std::string("trace form ") + traceForm);
+      Graph graph = known.graph;
+      ThetaProbe probe;
+      std::shared_ptr<const conic::StartPoint> parentIterate;
+      probe.solve(graph, "first-order", 0, NAN, {}, &parentIterate);
+      ASSERT_TRUE(parentIterate) << known.name;
+      ThetaStartCache cache;
+      cache.store(globalNumbers(graph), parentIterate);
+      Subproblem parent(graph);
+      for (int value : {0, 1}) {
+        Subproblem child(parent, 1, value);
+        const int n = child.graph.numVertices;
+        if (n == 0) continue;
+        SCOPED_TRACE(known.name + (value == 1 ? " fixing" : " removing") + " vertex 1");
+        const double theta = probe.solve(child.graph, "csdp", 0, NAN).primal;
+        const std::shared_ptr<const conic::StartPoint> start =
+            cache.startFor(globalNumbers(child.graph));
+        ASSERT_TRUE(start);
+        const ThetaProbe::Outcome cold = probe.solve(child.graph, "first-order", 0, NAN);
+        const ThetaProbe::Outcome warm = probe.solve(child.graph, "first-order", 0, NAN, start);
+        EXPECT_EQ(warm.status, conic::SolutionStatus::Optimal);
+        EXPECT_GE(warm.certified, theta - kReference);
+        EXPECT_NEAR(warm.certified, cold.certified, 1e-5 * (1.0 + theta));
+        const ThetaProbe::Outcome above =
+            probe.solve(child.graph, "first-order", 0, theta + 0.5, start);
+        EXPECT_EQ(above.status, conic::SolutionStatus::ThresholdPassed);
+        EXPECT_LT(above.certified, theta + 0.5);
+        EXPECT_GE(above.certified, theta - kReference);
+        const ThetaProbe::Outcome below =
+            probe.solve(child.graph, "first-order", 0, theta - 0.5, start);
+        EXPECT_NE(below.status, conic::SolutionStatus::ThresholdPassed);
+        EXPECT_GE(below.certified, theta - kReference);
+        for (int cap : {5, 200}) {
+          const ThetaProbe::Outcome garbage =
+              probe.solve(child.graph, "first-order", cap, NAN, garbageStart(n + 1));
+          EXPECT_GE(garbage.certified, theta - kReference) << cap << " iterations";
+        }
+        EXPECT_THROW(probe.solve(child.graph, "first-order", 0, NAN, parentIterate),
+                     std::invalid_argument);
+      }
+    }
+  }
+  unsetenv("TARNWICK_THETA_TRACE_FORM");
 }
 
 }  // namespace
