@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "conic/BackendSelection.h"
@@ -132,7 +133,7 @@ CycleSolve solveCycle(double perturbation, std::shared_ptr<const StartPoint> sta
 
 // A solve started from the end of an earlier one reaches the same value and
 // a bound that is still proven (from the same model's end in a fraction of
-// the iterations); a start that does not fit the block is ignored.
+// the iterations); a start that does not fit the block is refused.
 TEST(FirstOrderBackendTest, StartPointOfAnEarlierSolve) {
   const double thetaC7 = 7.0 * std::cos(M_PI / 7.0) / (1.0 + std::cos(M_PI / 7.0));
   const CycleSolve cold = solveCycle(0.0, nullptr);
@@ -156,9 +157,7 @@ TEST(FirstOrderBackendTest, StartPointOfAnEarlierSolve) {
   misfit->X = {std::vector<double>(4, 1.0)};
   misfit->S = {std::vector<double>(4, 1.0)};
   misfit->penalty = 1e6;
-  const CycleSolve ignored = solveCycle(0.0, misfit);
-  EXPECT_EQ(ignored.iterations, cold.iterations);
-  EXPECT_EQ(ignored.value, cold.value);
+  EXPECT_THROW(solveCycle(0.0, misfit), std::invalid_argument);
 }
 
 }  // namespace
