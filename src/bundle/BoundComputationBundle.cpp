@@ -144,8 +144,9 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
     return 0;
   }
   std::vector<int> adjacency = adjacencyTable(*graph);
+  const BundleStopRule stopRule = bundleStopRuleFor(pruneBelow);
   // The choice where the constraints cut needs theta's matrix first; a
-  // theta that prunes ends the computation there.
+  // theta that decides the node ends the computation there.
   Evaluation theta;
   if (violatedSubgraphsChosen() && !subgraphChooser_) {
     Oracle_SS thetaOracle(graph, {}, {}, {}, {}, {});
@@ -156,8 +157,11 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
         !std::isfinite(theta.sdpBound)) {
       return -1;
     }
-    if (theta.sdpBound < pruneBelow) {
-      lastRunStats_.stop = BundleStop::Pruned;
+    // Theta decides the node when it prunes it, and when it lies so far
+    // above the threshold that no run would take it there.
+    const bool prunes = theta.sdpBound < pruneBelow;
+    if (prunes || stopRule.outOfReachFromTheta(theta.sdpBound)) {
+      lastRunStats_.stop = prunes ? BundleStop::Pruned : BundleStop::Hopeless;
       lastRunStats_.startBound = theta.sdpBound;
       upperBound = theta.sdpBound;
       setVector(theta.primal, n);
@@ -194,9 +198,9 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   std::vector<double> startPoint(sumB, 0.0);
   const double u = initialWeight(sumB, n, graph->numEdges);
   std::vector<double> finalCenter, centerSubgradient, aggregatePrimal;
-  if (bdl_dgr::bundle_for_exact_subgraph_constraints(
-          oracle, master, startPoint, u, "SS", bundleStopRuleFor(pruneBelow), bound, finalCenter,
-          centerSubgradient, aggregatePrimal, lastRunStats_) == -1) {
+  if (bdl_dgr::bundle_for_exact_subgraph_constraints(oracle, master, startPoint, u, "SS", stopRule,
+                                                     bound, finalCenter, centerSubgradient,
+                                                     aggregatePrimal, lastRunStats_) == -1) {
     return -1;
   }
   setVector(aggregatePrimal, n);

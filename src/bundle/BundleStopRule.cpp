@@ -1,5 +1,7 @@
 #include "bundle/BundleStopRule.h"
 
+#include <cmath>
+
 #include "bnb/EnvironmentSwitch.h"
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 // threshold. Whole pilot trees with and without it are in bench/RESULTS.md.
 constexpr int kWindow = 5;
 constexpr double kOptimism = 2.0;
+// The runs of a 1zc.128 tree took theta down by 0.30 at most (median 0.14),
+// the root of G(100, 0.15) by 0.34; none that started 0.4 or more above its
+// threshold reached it (bench/RESULTS.md).
+constexpr double kThetaMargin = 0.5;
 
 bool extrapolationSwitchedOn() { return switchedOnByEnvironment("TARNWICK_BUNDLE_EARLY_STOP"); }
 
@@ -20,6 +26,11 @@ BundleStopRule bundleStopRuleFor(double pruneBelow) {
   if (extrapolationSwitchedOn()) {
     rule.window = kWindow;
     rule.optimism = kOptimism;
+    rule.thetaMargin = kThetaMargin;
   }
   return rule;
+}
+
+bool BundleStopRule::outOfReachFromTheta(double thetaBound) const {
+  return std::isfinite(pruneBelow) && thetaBound >= pruneBelow + thetaMargin;
 }

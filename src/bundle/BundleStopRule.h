@@ -15,8 +15,17 @@ struct BundleStopRule {
   // or above the threshold. 0 turns this rule off.
   int window = 0;
   double optimism = 1.0;
+  // With a finite threshold a bound this far above it or farther decides the
+  // node before the run starts: the exact-subgraph constraints take theta
+  // down by much less, so the node branches either way. inf turns this rule
+  // off.
+  double thetaMargin = std::numeric_limits<double>::infinity();
+
+  // True when `thetaBound` is at least thetaMargin above a finite threshold.
+  bool outOfReachFromTheta(double thetaBound) const;
 };
 
-// The rule the pilot uses: the threshold with the extrapolation measured for
-// it, unless TARNWICK_BUNDLE_EARLY_STOP=0 leaves the pruning stop alone.
+// The rule the pilot uses: the threshold with the extrapolation and the
+// theta margin measured for it, unless TARNWICK_BUNDLE_EARLY_STOP=0 leaves
+// the pruning stop alone.
 BundleStopRule bundleStopRuleFor(double pruneBelow);

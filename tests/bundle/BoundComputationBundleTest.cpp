@@ -264,6 +264,31 @@ TEST_F(BundleBound, ThetaThatPrunesCostsOneSolve) {
   EXPECT_LT(bound, thetaValue + 0.01);
 }
 
+// Theta far above the threshold decides the node with that one solve (the
+// bundle would not take it there); without the early stop the run goes on.
+TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
+  Graph graph = fixtures::paley(13);
+  const double thetaValue = theta(fixtures::paley(13));
+  params.subgraphCounts = {{3, 10}};
+  params.bundleMaxIterations = 2;
+  for (const char* earlyStop : {"1", "0"}) {
+    setenv("TARNWICK_BUNDLE_EARLY_STOP", earlyStop, 1);
+    BoundComputationBundle bundle;
+    double bound = 0.0;
+    int branchVar = 0;
+    ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0, thetaValue - 1.0), 0);
+    EXPECT_GE(bound, 3.0) << earlyStop;
+    if (std::string(earlyStop) == "1") {
+      EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Hopeless);
+      EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1);
+      EXPECT_NEAR(bound, thetaValue, 1e-5);
+    } else {
+      EXPECT_GT(bundle.lastRunStats().iterations, 0);
+    }
+  }
+  unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
+}
+
 // Below the order of the smallest subgraph there is nothing to draw: theta.
 TEST_F(BundleBound, GraphsTooSmallForSubgraphsGetTheta) {
   for (int n = 0; n <= 3; ++n) {
