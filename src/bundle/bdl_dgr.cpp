@@ -81,6 +81,19 @@ class ProvenBounds {
   std::vector<double> history_;
 };
 
+// The first-order oracle's tolerance for the next evaluation, from the
+// predicted decrease v: its certified bound lies about five tolerances
+// (relative) above its value, which is kept near a quarter of v. Early
+// iterations, with large v, stop at the loosest; the last, where the bound
+// is decided, at the tightest (G(100, 0.3): a sixth less oracle time than a
+// fixed 1e-5 for the same bound, bench/RESULTS.md).
+double oracleTolerance(double v, double centerValue) {
+  constexpr double kLoosest = 1e-4;
+  constexpr double kTightest = 1e-6;
+  if (!(v > 0.0)) return kTightest;
+  return std::clamp(v / (20.0 * (1.0 + std::fabs(centerValue))), kTightest, kLoosest);
+}
+
 // Value at y of the cut of `element`: h(point) + <y - point, subgradient>.
 double cutValue(const bundleElement& element, const Vec& y) {
   return element.value + dot(axpy(y, -1.0, element.point), element.subgradient);
@@ -195,6 +208,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     const double fPlus = next.value();
     const double delta = fC - fPlus;
     const bool serious = !(delta < mL * v);
+    oracle.setFirstOrderTolerance(oracleTolerance(v, fC));
 
     BundleIterationRecord record;
     record.serious = serious;

@@ -21,11 +21,11 @@ namespace {
 // the smallest positive normalised double.
 constexpr double kSmallestContribution = 2.2250738585072014e-308;
 
-// The relative residuals the first-order engine stops at in the oracle: its
-// certified bound then lies about five tolerances (relative) above the
-// value, below the bundle's predicted decrease until its last iterations;
-// 1e-4 left the root bound of G(100, 0.3) 0.013 higher, 1e-6 cost 1.6 times
-// the oracle time of 1e-5 for 0.003 (bench/RESULTS.md).
+// The relative residuals the first-order engine stops at in the oracle
+// until its caller sets them: its certified bound then lies about five
+// tolerances (relative) above the value. 1e-4 left the root bundle bound of
+// G(100, 0.3) 0.013 higher, 1e-6 cost 1.6 times the oracle time of 1e-5 for
+// 0.003 (bench/RESULTS.md); the bundle run adapts it to its progress.
 constexpr double kFirstOrderTolerance = 1e-5;
 
 // Unset, it is the layer's choice by size and density: CSDP on sparse
@@ -48,7 +48,8 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
       tI(std::move(tI)),
       bI(std::move(bI)),
       yNeeded(std::move(yNeeded)),
-      DI(std::move(DI)) {
+      DI(std::move(DI)),
+      firstOrderTolerance_(kFirstOrderTolerance) {
   const int n = numVertices;
   const size_t J = this->subgraphs.size();
   require(this->tI.size() == J, "tI", "one entry per subgraph expected");
@@ -90,6 +91,11 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
 }
 
 Oracle_SS::~Oracle_SS() = default;
+
+void Oracle_SS::setFirstOrderTolerance(double tolerance) {
+  require(tolerance > 0.0 && tolerance < 1.0, "tolerance", "must lie in (0, 1)");
+  firstOrderTolerance_ = tolerance;
+}
 
 template <typename Visit>
 void Oracle_SS::forEachMarkedPair(Visit visit) const {
@@ -159,7 +165,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
   model.setSolverParam("sdpEngine", engine_);
-  model.setSolverParam("firstOrderTolerance", kFirstOrderTolerance);
+  model.setSolverParam("firstOrderTolerance", firstOrderTolerance_);
   model.setStartPoint(start_);
   try {
     model.solve();

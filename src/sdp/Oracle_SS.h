@@ -36,6 +36,10 @@ class Oracle_SS {
   int oracle(std::vector<double> y, double& stableSetValue, double& sdpValue, double& sdpBound,
              std::vector<double>& subgradient, std::vector<double>& primalLower);
 
+  // The relative tolerance of the next first-order solves, in (0, 1)
+  // (1e-5 until set).
+  void setFirstOrderTolerance(double tolerance);
+
   int numVertices;
   std::vector<Edge> edges;
   std::vector<std::shared_ptr<conic::Matrix>> constraintMatrices;
@@ -53,6 +57,7 @@ class Oracle_SS {
   std::string engine_;
   std::string engineError_;
   std::shared_ptr<const conic::StartPoint> start_;
+  double firstOrderTolerance_;
 
   double stableSetPart(const std::vector<double>& y) const;
   // Calls visit(j, l, m, t, firstOfRow) for every marked pair (l, m) of every

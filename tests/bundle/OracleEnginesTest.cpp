@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,12 @@ TEST_F(OracleEngines, WarmStartedCallsMatchColdOnes) {
   }
 }
 
-TEST_F(OracleEngines, UnknownEngineIsReportedOnEveryCall) {
+TEST_F(OracleEngines, UnknownEngineAndToleranceOutsideTheUnitIntervalAreRefused) {
   Graph graph = fixtures::cycle(5);
   const auto encoding = bundletest::encode(graph, bundletest::firstSubsets(5, 3, 2));
   Oracle_SS oracle = oracleOn("fastest", graph, encoding);
+  for (double tolerance : {0.0, 1.0, -1e-5, std::nan("")})
+    EXPECT_THROW(oracle.setFirstOrderTolerance(tolerance), std::invalid_argument) << tolerance;
   testing::internal::CaptureStderr();
   EXPECT_EQ(evaluate(oracle, Vec(encoding.sumB(), 0.0)).status, -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
