@@ -1,11 +1,13 @@
 #include "bundle/BoundComputationBundle.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "bnb/Params.h"
@@ -31,6 +33,18 @@ double initialWeight(int sumB, int n, int numEdges) {
   const double density = 2.0 * numEdges / static_cast<double>(n * (n - 1));
   return 7.92 * static_cast<double>(sumB + 265) * (3.96 + std::exp(-static_cast<double>(10 * n))) *
          (0.04 + std::exp(-8.25 * density)) / (static_cast<double>(n) * n);
+}
+
+// Whether the bundle run's first evaluation (zero multipliers: theta) takes
+// the theta solve the choice of subgraphs made, the default;
+// TARNWICK_BUNDLE_THETA_REUSE=0 solves theta again there.
+bool thetaReused() {
+  const char* setting = std::getenv("TARNWICK_BUNDLE_THETA_REUSE");
+  return setting == nullptr || std::string(setting) != "0";
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -151,12 +165,14 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   if (violatedSubgraphsChosen() && !subgraphChooser_) {
     Oracle_SS thetaOracle(graph, {}, {}, {}, {}, {});
     std::vector<double> noSubgradient;
+    const auto thetaStart = std::chrono::steady_clock::now();
     ++lastRunStats_.oracleCalls;
-    if (thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue, theta.sdpBound, noSubgradient,
-                           theta.primal) == -1 ||
-        !std::isfinite(theta.sdpBound)) {
-      return -1;
-    }
+    const int thetaStatus = thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue,
+                                               theta.sdpBound, noSubgradient, theta.primal);
+    theta.seconds = secondsSince(thetaStart);
+    lastRunStats_.oracleSeconds = theta.seconds;
+    if (thetaStatus == -1 || !std::isfinite(theta.sdpBound)) return -1;
+    theta.endPoint = thetaOracle.endPoint();
     // Theta decides the node when it prunes it, and when it lies so far
     // above the threshold that no run would take it there.
     const bool prunes = theta.sdpBound < pruneBelow;
@@ -192,6 +208,11 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   }
 
   Oracle_SS oracle(graph, subgraphList, tI, bI, yNeeded, DI);
+  const bool thetaSolved = !theta.primal.empty();
+  if (thetaSolved && thetaReused()) {
+    oracle.adoptThetaSolve(theta.sdpValue, theta.sdpBound, std::move(theta.primal),
+                           std::move(theta.endPoint));
+  }
   bdl_master_dual_soc_rotated master(tI, bI, DI);
   double bound = static_cast<double>(n);
   const int sumB = std::accumulate(bI.begin(), bI.end(), 0);
@@ -202,6 +223,11 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
                                                      bound, finalCenter, centerSubgradient,
                                                      aggregatePrimal, lastRunStats_) == -1) {
     return -1;
+  }
+  // The run counts its own solves only.
+  if (thetaSolved) {
+    ++lastRunStats_.oracleCalls;
+    lastRunStats_.oracleSeconds += theta.seconds;
   }
   setVector(aggregatePrimal, n);
   setBranchVar(branchVar, n);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bundle/BundleRunStats.h"
+#include "conic/Backend.h"
 #include "conic/Matrix.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 
@@ -60,6 +61,8 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
     double sdpValue = 0.0;
     double sdpBound = 0.0;
     std::vector<double> primal;  // packed lower triangle; empty when theta was not solved
+    std::shared_ptr<const conic::StartPoint> endPoint;
+    double seconds = 0.0;
   };
   // The test's chooser if one is set; else with theta's matrix the farthest
   // of random candidates (ViolatedSubgraphs), without it the random draw.

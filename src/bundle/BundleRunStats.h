@@ -34,8 +34,10 @@ struct BundleRunStats {
   BundleStop stop = BundleStop::Failed;
   double startBound = 0.0;  // proven bound of the start point
   int iterations = 0;       // master solves
+  // Semidefinite solves, theta's for the choice of subgraphs included; an
+  // evaluation answered from that theta solve is no call.
   int oracleCalls = 0;
-  double oracleSeconds = 0.0;  // wall time
+  double oracleSeconds = 0.0;  // wall time, theta's for the choice included
   double masterSeconds = 0.0;  // wall time
   std::vector<BundleIterationRecord> records;
 };

@@ -50,7 +50,7 @@ int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result, BundleRunStats
   const int status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
                                    result.subgradient, result.primal);
   stats.oracleSeconds += secondsSince(start);
-  ++stats.oracleCalls;
+  if (oracle.lastCallSolved()) ++stats.oracleCalls;
   return status;
 }
 

@@ -97,6 +97,28 @@ void Oracle_SS::setFirstOrderTolerance(double tolerance) {
   firstOrderTolerance_ = tolerance;
 }
 
+void Oracle_SS::adoptThetaSolve(double sdpValue, double sdpBound, std::vector<double> primalLower,
+                                std::shared_ptr<const conic::StartPoint> endPoint) {
+  require(primalLower.size() == lowerRows->size(), "primalLower",
+          "the packed lower triangle of order n expected");
+  adoptedTheta_ = ThetaSolve{sdpValue, sdpBound, std::move(primalLower)};
+  start_ = std::move(endPoint);
+}
+
+bool Oracle_SS::lastCallSolved() const { return lastCallSolved_; }
+
+std::shared_ptr<const conic::StartPoint> Oracle_SS::endPoint() const { return start_; }
+
+template <typename Entry>
+std::vector<double> Oracle_SS::subgradientOf(Entry entry) const {
+  std::vector<double> subgradient;
+  forEachMarkedPair([&](size_t j, int l, int m, int, bool firstOfRow) {
+    const double x = entry(subgraphs[j][l], subgraphs[j][m]);
+    subgradient.push_back(firstOfRow ? -x : -2.0 * x);
+  });
+  return subgradient;
+}
+
 template <typename Visit>
 void Oracle_SS::forEachMarkedPair(Visit visit) const {
   for (size_t j = 0; j < subgraphs.size(); ++j) {
@@ -142,7 +164,20 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     writeErrorLine(engineError_);
     return -1;
   }
+  lastCallSolved_ = false;
   stableSetValue = stableSetPart(y);
+  if (adoptedTheta_ && std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; })) {
+    ThetaSolve theta = std::move(*adoptedTheta_);
+    adoptedTheta_.reset();
+    sdpValue = theta.sdpValue;
+    sdpBound = theta.sdpBound;
+    subgradient = subgradientOf([&](int r, int c) {
+      if (r < c) std::swap(r, c);
+      return theta.primalLower[static_cast<size_t>(r) * (r - 1) / 2 + c - 1];
+    });
+    primalLower = std::move(theta.primalLower);
+    return 0;
+  }
 
   const int n = numVertices;
   std::vector<int> offsets(subgraphs.size() + 1, 0);
@@ -167,6 +202,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   model.setSolverParam("sdpEngine", engine_);
   model.setSolverParam("firstOrderTolerance", firstOrderTolerance_);
   model.setStartPoint(start_);
+  lastCallSolved_ = true;
   try {
     model.solve();
   } catch (const std::exception&) {
@@ -186,11 +222,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
 
   const std::vector<double> values = X->level();  // (n + 1) x (n + 1), row-major
   auto entry = [&](int r, int c) { return values[static_cast<size_t>(r) * (n + 1) + c]; };
-  subgradient.clear();
-  forEachMarkedPair([&](size_t j, int l, int m, int, bool firstOfRow) {
-    const double x = entry(subgraphs[j][l], subgraphs[j][m]);
-    subgradient.push_back(firstOfRow ? -x : -2.0 * x);
-  });
+  subgradient = subgradientOf(entry);
   primalLower.clear();
   for (size_t i = 0; i < lowerRows->size(); ++i) {
     primalLower.push_back(entry((*lowerRows)[i], (*lowerCols)[i]));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,20 @@ class Oracle_SS {
   // (1e-5 until set).
   void setFirstOrderTolerance(double tolerance);
 
+  // At zero multipliers the semidefinite part is theta of the graph. A caller
+  // that has solved theta already (with the default tolerance, as the first
+  // call would) hands that solve over: the next call at zero answers from it
+  // (its value, certified bound and matrix; the subgradient is read off the
+  // matrix) instead of solving again, and the solve after it starts where
+  // theta's ended. `primalLower` is packed as the oracle returns it.
+  void adoptThetaSolve(double sdpValue, double sdpBound, std::vector<double> primalLower,
+                       std::shared_ptr<const conic::StartPoint> endPoint);
+  // Whether the last call ran a solve (false when it answered from an
+  // adopted theta solve or failed before solving).
+  bool lastCallSolved() const;
+  // The end state of the last solve (null before any).
+  std::shared_ptr<const conic::StartPoint> endPoint() const;
+
   int numVertices;
   std::vector<Edge> edges;
   std::vector<std::shared_ptr<conic::Matrix>> constraintMatrices;
@@ -58,10 +73,21 @@ class Oracle_SS {
   std::string engineError_;
   std::shared_ptr<const conic::StartPoint> start_;
   double firstOrderTolerance_;
+  struct ThetaSolve {
+    double sdpValue = 0.0;
+    double sdpBound = 0.0;
+    std::vector<double> primalLower;
+  };
+  std::optional<ThetaSolve> adoptedTheta_;
+  bool lastCallSolved_ = false;
 
   double stableSetPart(const std::vector<double>& y) const;
   // Calls visit(j, l, m, t, firstOfRow) for every marked pair (l, m) of every
   // subgraph j, t counting the marked pairs of j from 0.
   template <typename Visit>
   void forEachMarkedPair(Visit visit) const;
+  // -X(l, m) for each marked pair (diagonal), -2 X(l, m) off it, with
+  // entry(r, c) the matrix entry of vertices r and c (1-based).
+  template <typename Entry>
+  std::vector<double> subgradientOf(Entry entry) const;
 };

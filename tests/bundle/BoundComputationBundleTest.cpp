@@ -8,6 +8,7 @@
 
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bnb/RunSeed.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
 #include "conic/Domain.h"
@@ -287,6 +288,50 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
     }
   }
   unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
+}
+
+// The run's first evaluation answered from the theta solve that chose the
+// subgraphs gives the same run as solving theta again there, one solve
+// fewer; the bound stays a proven one.
+TEST_F(BundleBound, ReusedThetaSolveLeavesTheRunUnchanged) {
+  const std::vector<FixtureCase> cases = {
+      {"C7", fixtures::cycle(7), 3},
+      {"Paley(13)", fixtures::paley(13), 3},
+      {"G(14, 0.3)", fixtures::randomGraph(14, 0.3, 7), 0},
+      {"G(18, 0.6)", fixtures::randomGraph(18, 0.6, 5), 0},
+  };
+  setRunSeed(11);
+  params.subgraphCounts = {{3, 10}, {4, 10}, {5, 10}};
+  params.bundleMaxIterations = 8;
+  for (FixtureCase c : cases) {
+    const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
+    struct Run {
+      double bound = -1.0;
+      BundleRunStats stats;
+      std::vector<float> vector;
+    };
+    std::vector<Run> runs;
+    for (const char* reuse : {"1", "0"}) {
+      setenv("TARNWICK_BUNDLE_THETA_REUSE", reuse, 1);
+      BoundComputationBundle bundle;
+      Run run;
+      int branchVar = 0;
+      ASSERT_EQ(bundle.getUpperBound(&c.graph, run.bound, branchVar, 0), 0) << c.name << reuse;
+      run.stats = bundle.lastRunStats();
+      run.vector = bundle.solutionVector;
+      runs.push_back(std::move(run));
+    }
+    unsetenv("TARNWICK_BUNDLE_THETA_REUSE");
+    const Run& reused = runs[0];
+    const Run& again = runs[1];
+    ASSERT_GT(again.stats.iterations, 0) << c.name;
+    EXPECT_EQ(reused.bound, again.bound) << c.name;
+    EXPECT_GE(reused.bound, alpha) << c.name;
+    EXPECT_EQ(reused.stats.startBound, again.stats.startBound) << c.name;
+    EXPECT_EQ(reused.stats.iterations, again.stats.iterations) << c.name;
+    EXPECT_EQ(reused.stats.oracleCalls, again.stats.oracleCalls - 1) << c.name;
+    EXPECT_EQ(reused.vector, again.vector) << c.name;
+  }
 }
 
 // Below the order of the smallest subgraph there is nothing to draw: theta.
