@@ -2,7 +2,7 @@
 // format, through the conic layer and, with --direct, straight through CSDP.
 //
 //   sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]
-//             [--engine csdp|first-order|auto] [--threshold T] FILE...
+//             [--engine csdp|first-order|auto] [--threshold T] [--seed N] FILE...
 //
 // One line per file: "name n m value seconds iterations status", where the
 // value is the certified bound of the solve (its backend goes to standard
@@ -13,10 +13,12 @@
 // --direct a second line "name@direct ..." for the same theta program
 // solved without the layer. The bundle model is the bound of the root node
 // (no stable set known) with its bundle iterations; the time shares of its
-// oracle and master problem go to standard error.
+// oracle and master problem go to standard error. --seed N fixes the bundle
+// model's subgraph draw, so that runs repeat.
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -28,6 +30,7 @@
 #include "ThetaDirect.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
+#include "bnb/RunSeed.h"
 #include "bundle/BoundComputationBundle.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
@@ -40,7 +43,8 @@ namespace {
 
 const char* const kUsage =
     "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]\n"
-    "                 [--engine csdp|first-order|auto] [--threshold T] FILE...\n";
+    "                 [--engine csdp|first-order|auto] [--threshold T] [--seed N]\n"
+    "                 FILE...\n";
 
 // What the theta and exact models are solved with.
 struct SolveOptions {
@@ -209,6 +213,14 @@ int main(int argc, char** argv) {
         std::cerr << "sdp-bench: bad threshold \"" << argv[i] << "\"\n" << kUsage;
         return 1;
       }
+    } else if (arg == "--seed" && i + 1 < argc) {
+      std::istringstream value(argv[++i]);
+      std::uint64_t seed = 0;
+      if (!(value >> seed) || !value.eof()) {
+        std::cerr << "sdp-bench: bad seed \"" << argv[i] << "\"\n" << kUsage;
+        return 1;
+      }
+      setRunSeed(seed);
     } else if (arg == "--counts" && i + 1 < argc) {
       if (!parseCounts(argv[++i], params.subgraphCounts)) {
         std::cerr << "sdp-bench: bad subgraph counts \"" << argv[i] << "\"\n" << kUsage;
