@@ -40,6 +40,9 @@ struct Settings {
   // on the near side, a backend may stop at looseTolerance instead.
   double decisionThreshold = std::numeric_limits<double>::quiet_NaN();
   double looseTolerance = 1e-4;
+  // The relative residuals and gap the second-order cone interior-point
+  // solve stops at.
+  double interiorPointTolerance = 1e-8;
   // Where the solve may start (null: the engine's own start).
   std::shared_ptr<const StartPoint> start;
 };

@@ -205,7 +205,7 @@ void Model::setSolverParam(const std::string& name, const std::string& value) {
                    wholeText<int>(value, "integer", [](const std::string& text, std::size_t* used) {
                      return std::stoi(text, used);
                    }));
-  } else if (name == "firstOrderTolerance") {
+  } else if (name == "firstOrderTolerance" || name == "intpntTolerance") {
     setSolverParam(
         name, wholeText<double>(value, "number", [](const std::string& text, std::size_t* used) {
           return std::stod(text, used);
@@ -226,11 +226,12 @@ void Model::setSolverParam(const std::string& name, int value) {
 
 void Model::setSolverParam(const std::string& name, double value) {
   std::shared_ptr<ModelData> d = data("setSolverParam");
-  if (name != "firstOrderTolerance")
+  if (name != "firstOrderTolerance" && name != "intpntTolerance")
     throw std::invalid_argument("name: \"" + name + "\" takes no real value");
   if (!(value > 0.0 && value < 1.0))
     throw std::invalid_argument("value: the tolerance must lie in (0, 1)");
-  d->settings.tolerance = value;
+  (name == "firstOrderTolerance" ? d->settings.tolerance : d->settings.interiorPointTolerance) =
+      value;
 }
 
 void Model::setStartPoint(std::shared_ptr<const StartPoint> start) {

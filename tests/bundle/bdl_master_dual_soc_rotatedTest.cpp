@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -65,13 +66,18 @@ void PrintTo(const MasterCase& c, std::ostream* out) {
 
 class MasterAgainstReference : public testing::TestWithParam<MasterCase> {};
 
+// The statement of the master problem, checked at the solver's full accuracy
+// (the run's own looser tolerance only has to place a trial point).
 TEST_P(MasterAgainstReference, TrialPointMultipliersAndObjectiveMatchProjectedGradient) {
   MasterQp qp = randomQp(GetParam().bundleSize, GetParam().t, GetParam().seed);
   bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
   Vec newPoint, alpha;
   double solveSeconds = -1.0;
-  ASSERT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
-            0);
+  setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
+  const int status =
+      master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
+  unsetenv("TARNWICK_MASTER_TOLERANCE");
+  ASSERT_EQ(status, 0);
   EXPECT_GE(solveSeconds, 0.0);
 
   const Reference reference = solveByProjectedGradient(qp);
@@ -112,6 +118,31 @@ TEST(MasterProblem, SingleElementGetsTheWholeWeight) {
             0);
   ASSERT_EQ(alpha.size(), 1u);
   EXPECT_NEAR(alpha[0], 1.0, 1e-7);
+}
+
+// A tolerance that is no number in (0, 1) fails every call and says why.
+TEST(MasterProblem, BadToleranceSettingIsReportedAndTheCallFails) {
+  MasterQp qp = randomQp(2, 1.0, 5);
+  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+  for (const char* setting : {"loose", "0", "1", "1e-6x"}) {
+    setenv("TARNWICK_MASTER_TOLERANCE", setting, 1);
+    Vec newPoint{5.0}, alpha{5.0};
+    double solveSeconds = 0.0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), -1)
+        << setting;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("TARNWICK_MASTER_TOLERANCE"),
+              std::string::npos)
+        << setting;
+    EXPECT_EQ(newPoint, Vec{5.0}) << setting;
+  }
+  setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
+  Vec newPoint, alpha;
+  double solveSeconds = 0.0;
+  EXPECT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
+            0);
+  unsetenv("TARNWICK_MASTER_TOLERANCE");
 }
 
 TEST(MasterProblem, FailsCleanlyWithoutSubgraphs) {

@@ -10,7 +10,6 @@ namespace conic {
 
 namespace {
 
-constexpr double kTolerance = 1e-8;
 constexpr double kReducedTolerance = 1e-6;
 constexpr double kStepFraction = 0.99;
 constexpr double kMinStep = 1e-10;
@@ -178,7 +177,8 @@ InteriorPoint::Result InteriorPoint::finish(Verdict verdict, bool reducedAccurac
   return result;
 }
 
-InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
+InteriorPoint::Result InteriorPoint::solve(int maxIterations, double tolerance) {
+  const double reducedTolerance = std::max(kReducedTolerance, tolerance);
   if (!start()) {
     Result failed = finish(Verdict::Continue, false, 0);
     failed.message = "could not factor the starting system";
@@ -186,8 +186,8 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
   }
   for (int iteration = 0;; ++iteration) {
     Residuals r = residuals();
-    if (assess(r, kTolerance, kTolerance) != Verdict::Continue) {
-      const Verdict verdict = assessExactly(r, kTolerance, kTolerance);
+    if (assess(r, tolerance, tolerance) != Verdict::Continue) {
+      const Verdict verdict = assessExactly(r, tolerance, tolerance);
       if (verdict != Verdict::Continue) return finish(verdict, false, iteration);
     }
     if (iteration == maxIterations) {
@@ -198,7 +198,7 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
     }
     cones_.updateScaling(x_, z_);
     if (!kkt_.factor(cones_))
-      return finish(assessExactly(r, kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assessExactly(r, reducedTolerance, reducedTolerance), true, iteration);
     // The system with right-hand side (c, b) and the affine one share a solve.
     const Eigen::VectorXd& lambda = cones_.lambda();
     const Eigen::VectorXd lambdaSquared = cones_.product(lambda, lambda);
@@ -237,7 +237,7 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations) {
                    tau_, kappa_, c_.dot(x_) / tau_, sigma, step);
     }
     if (!(step > kMinStep) || !d.x.allFinite() || !d.z.allFinite() || !d.y.allFinite()) {
-      return finish(assessExactly(r, kReducedTolerance, kReducedTolerance), true, iteration);
+      return finish(assessExactly(r, reducedTolerance, reducedTolerance), true, iteration);
     }
     x_ += step * d.x;
     y_ += step * d.y;

@@ -36,7 +36,10 @@ class InteriorPoint {
   InteriorPoint(const Eigen::SparseMatrix<double>& A, const Eigen::VectorXd& b,
                 const Eigen::VectorXd& c, ConeProduct cones, int denseThreshold);
 
-  Result solve(int maxIterations);
+  // Stops once the relative residuals and gap are below `tolerance`; a
+  // solve that stalls still counts as near optimal below the larger of
+  // `tolerance` and 1e-6.
+  Result solve(int maxIterations, double tolerance = 1e-8);
 
  private:
   struct Direction {

@@ -171,7 +171,8 @@ Solution SocpBackend::solve(const StandardForm& form, const Settings& settings) 
     return solution;
   }
   InteriorPoint ipm(A, b, c, ConeProduct(conv.blocks, n), denseThreshold_);
-  const InteriorPoint::Result result = ipm.solve(settings.maxIterations);
+  const InteriorPoint::Result result =
+      ipm.solve(settings.maxIterations, settings.interiorPointTolerance);
   denseColumns_ = result.denseColumns;
   solution.status = result.status;
   solution.iterations = result.iterations;

@@ -78,6 +78,24 @@ TEST_P(MasterProblemTest, MatchesProjectedGradientOnTheSimplices) {
   }
 }
 
+// A looser tolerance reaches the solver: it stops earlier, near the optimum.
+TEST_P(MasterProblemTest, LooserToleranceStopsEarlierNearTheOptimum) {
+  const MasterCase& mc = GetParam();
+  const MasterProblem mp =
+      MasterProblem::random(mc.n, mc.edgeProbability, mc.counts, mc.bundleSize, mc.seed);
+  const fixtures::Reference reference = referenceSolution(mp);
+  const double referenceValue = mp.objective(reference.alpha, reference.lambda);
+  SocpBackend backend(-1);
+  const Solution tight = backend.solve(mp.form(), Settings{});
+  Settings looseSettings;
+  looseSettings.interiorPointTolerance = 1e-4;
+  const Solution loose = backend.solve(mp.form(), looseSettings);
+  ASSERT_EQ(tight.status, SolutionStatus::Optimal);
+  ASSERT_EQ(loose.status, SolutionStatus::Optimal);
+  EXPECT_LT(loose.iterations, tight.iterations);
+  EXPECT_NEAR(loose.primalObjective, referenceValue, 1e-3 * (1.0 + std::fabs(referenceValue)));
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallMasters, MasterProblemTest,
                          ::testing::Values(MasterCase{8, 0.3, {{3, 1}, {4, 1}}, 2, 11},
                                            MasterCase{10, 0.2, {{3, 1}, {4, 1}, {5, 1}}, 3, 12},
