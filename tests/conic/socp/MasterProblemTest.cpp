@@ -46,12 +46,16 @@ std::string caseName(const ::testing::TestParamInfo<MasterCase>& info) {
 
 void PrintTo(const MasterCase& mc, std::ostream* os) { *os << describe(mc); }
 
-class MasterProblemTest : public ::testing::TestWithParam<MasterCase> {};
+class MasterProblemTest : public ::testing::TestWithParam<MasterCase> {
+ protected:
+  MasterProblem problem() const {
+    const MasterCase& mc = GetParam();
+    return MasterProblem::random(mc.n, mc.edgeProbability, mc.counts, mc.bundleSize, mc.seed);
+  }
+};
 
 TEST_P(MasterProblemTest, MatchesProjectedGradientOnTheSimplices) {
-  const MasterCase& mc = GetParam();
-  const MasterProblem mp =
-      MasterProblem::random(mc.n, mc.edgeProbability, mc.counts, mc.bundleSize, mc.seed);
+  const MasterProblem mp = problem();
   const fixtures::Reference reference = referenceSolution(mp);
   const double referenceValue = mp.objective(reference.alpha, reference.lambda);
   const std::vector<double> referencePoint = mp.trialPoint(reference.alpha, reference.lambda);
@@ -80,9 +84,7 @@ TEST_P(MasterProblemTest, MatchesProjectedGradientOnTheSimplices) {
 
 // A looser tolerance reaches the solver: it stops earlier, near the optimum.
 TEST_P(MasterProblemTest, LooserToleranceStopsEarlierNearTheOptimum) {
-  const MasterCase& mc = GetParam();
-  const MasterProblem mp =
-      MasterProblem::random(mc.n, mc.edgeProbability, mc.counts, mc.bundleSize, mc.seed);
+  const MasterProblem mp = problem();
   const fixtures::Reference reference = referenceSolution(mp);
   const double referenceValue = mp.objective(reference.alpha, reference.lambda);
   SocpBackend backend(-1);
