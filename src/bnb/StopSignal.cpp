@@ -1,4 +1,4 @@
-#include "driver/StopSignal.h"
+#include "bnb/StopSignal.h"
 
 #include <signal.h>
 
