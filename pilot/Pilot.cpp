@@ -22,6 +22,7 @@
 #include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "bnb/RunSeed.h"
+#include "bnb/StopSignal.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
 #include "conic/BackendSelection.h"
@@ -91,19 +92,24 @@ struct Process {
   double secondsSinceStart() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  // Every process watches the limit itself: a worker past it evaluates no
-  // further node and hands none on.
-  bool pastTimeLimit() const {
-    return run.timeLimitSeconds > 0.0 && secondsSinceStart() >= run.timeLimitSeconds;
+  // Every process watches the limit and its own stop request itself: a
+  // worker past either evaluates no further node and hands none on, so the
+  // bounds of the nodes it drops stay what the result reports.
+  bool mustStop() const {
+    return stopSignal() != 0 ||
+           (run.timeLimitSeconds > 0.0 && secondsSinceStart() >= run.timeLimitSeconds);
   }
 };
 
-// What a worker tells the master once the tree is done: its counts and the
-// largest bound among the nodes it dropped at the time limit.
+// What a worker tells the master once the tree is done: its counts, the
+// largest bound among the nodes it dropped at the time limit or on a stop
+// request, and the signal that asked it to stop (0: none), so that the
+// result names the cause even when the signal reached the worker alone.
 struct WorkerSummary {
   ProcessFigures figures;
   long long pruned = 0;
   double openBound = -std::numeric_limits<double>::infinity();
+  int stopSignal = 0;
 };
 
 void sendResult(int value, const std::vector<int>& vector) {
@@ -181,12 +187,13 @@ void printReport(const Process& p) {
 WorkerSummary receiveSummary(int worker) {
   ProcessFigures::Wire wire{};
   receiveWhenReady(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, worker, kSummaryTag);
-  double rest[2] = {};
-  receiveWhenReady(rest, 2, MPI_DOUBLE, worker, kSummaryTag);
+  double rest[3] = {};
+  receiveWhenReady(rest, 3, MPI_DOUBLE, worker, kSummaryTag);
   WorkerSummary summary;
   summary.figures = ProcessFigures::fromWire(wire);
   summary.pruned = static_cast<long long>(rest[0]);
   summary.openBound = rest[1];
+  summary.stopSignal = static_cast<int>(rest[2]);
   return summary;
 }
 
@@ -194,28 +201,16 @@ void sendSummary(const WorkerSummary& summary) {
   const ProcessFigures::Wire wire = summary.figures.toWire();
   TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, 0,
                               kSummaryTag, MPI_COMM_WORLD));
-  const double rest[2] = {static_cast<double>(summary.pruned), summary.openBound};
-  TARNWICK_MPI_CHECK(MPI_Send(rest, 2, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
+  const double rest[3] = {static_cast<double>(summary.pruned), summary.openBound,
+                          static_cast<double>(summary.stopSignal)};
+  TARNWICK_MPI_CHECK(MPI_Send(rest, 3, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
 }
 
-// The result file of a run with a prefix: the same fields as the solver's.
-void writeResult(const Process& p, const Broker& broker,
-                 const std::vector<WorkerSummary>& workers) {
+// The fields of the result file that the master knows by itself.
+RunResult masterResult(const Process& p, const Broker& broker) {
   RunResult result;
   result.value = g_lowerBound;
   result.stableSet = stableSetOf(p.x);
-  result.bestBound = g_lowerBound;
-  result.status = RunStatus::Optimal;
-  for (const WorkerSummary& summary : workers) {
-    result.totals += summary.figures;
-    result.pruned += static_cast<int>(summary.pruned);
-    if (!cannotImprove(summary.openBound, g_lowerBound)) {
-      result.status = RunStatus::TimeLimit;
-      result.bestBound = std::max(result.bestBound, summary.openBound);
-    }
-  }
-  result.workersReported = static_cast<int>(workers.size());
-  result.nodes = static_cast<int>(result.totals.nodesEvaluated);
   result.maxWorkers = broker.maxBusy;
   result.processes = p.size;
   result.wallSeconds = p.secondsSinceStart();
@@ -225,6 +220,43 @@ void writeResult(const Process& p, const Broker& broker,
   result.version = tarnwickVersion();
   result.clique = p.run.reading.complement;
   result.seed = p.run.seed;
+  return result;
+}
+
+// Written as soon as the master sees a stop request, for a launcher that
+// kills the ranks shortly after passing the signal on: the best set so far
+// and the one bound the master holds without the workers' nodes, the number
+// of vertices. The file is written again once the workers have reported.
+void writeInterruptedResult(const Process& p, const Broker& broker) {
+  RunResult result = masterResult(p, broker);
+  result.status = RunStatus::Interrupted;
+  result.bestBound = std::max<double>(p.n, g_lowerBound);
+  writeResultFile(p.run.prefix, result);
+}
+
+// The result file of a run with a prefix: the same fields as the solver's.
+void writeResult(const Process& p, const Broker& broker,
+                 const std::vector<WorkerSummary>& workers) {
+  RunResult result = masterResult(p, broker);
+  result.bestBound = g_lowerBound;
+  result.status = RunStatus::Optimal;
+  bool stoppedBySignal = stopSignal() != 0;
+  for (const WorkerSummary& summary : workers) {
+    result.totals += summary.figures;
+    result.pruned += static_cast<int>(summary.pruned);
+    stoppedBySignal = stoppedBySignal || summary.stopSignal != 0;
+    if (!cannotImprove(summary.openBound, g_lowerBound)) {
+      result.status = RunStatus::TimeLimit;
+      result.bestBound = std::max(result.bestBound, summary.openBound);
+    }
+  }
+  // A tree left open after a signal was cut short by it, whatever the clock
+  // says; one closed in spite of a signal is still solved.
+  if (result.status == RunStatus::TimeLimit && stoppedBySignal) {
+    result.status = RunStatus::Interrupted;
+  }
+  result.workersReported = static_cast<int>(workers.size());
+  result.nodes = static_cast<int>(result.totals.nodesEvaluated);
   writeResultFile(p.run.prefix, result);
 }
 
@@ -240,7 +272,14 @@ void runMaster(Process& p) {
   broker.busy[1] = 1;
   broker.idle = p.size - 2;
   broker.maxBusy = 1;
+  bool interruptedWritten = p.run.prefix.empty();
+  const auto noStopRequest = [] { return stopSignal() == 0; };
   while (broker.idle < p.size - 1) {
+    if (!interruptedWritten &&
+        (!noStopRequest() || !awaitMessage(MPI_ANY_SOURCE, kControlTag, noStopRequest))) {
+      writeInterruptedResult(p, broker);
+      interruptedWritten = true;
+    }
     int worker = 0;
     const std::string keyword = receiveKeyword(MPI_ANY_SOURCE, worker);
     if (keyword == kGetSlaves) {
@@ -413,7 +452,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
   }
   branch(w, node);
   if (w.rampUpPending) rampUp(p, w);
-  if (!p.pastTimeLimit()) shareQueue(p, w);
+  if (!p.mustStop()) shareQueue(p, w);
 }
 
 void runWorker(Process& p) {
@@ -427,6 +466,7 @@ void runWorker(Process& p) {
       w.summary.figures.boundComputationsFailed = counters.boundComputationsFailed;
       w.summary.figures.solutionsNearOptimal = counters.solutionsNearOptimal;
       w.summary.figures.upperBoundComputations = counters.upperBoundComputations;
+      w.summary.stopSignal = stopSignal();
       sendSummary(w.summary);
       return;
     }
@@ -440,7 +480,7 @@ void runWorker(Process& p) {
     }
     while (!w.L.empty()) {
       Subproblem node = takeNode(w);
-      if (p.pastTimeLimit()) {
+      if (p.mustStop()) {
         w.summary.openBound = std::max(w.summary.openBound, node.upperBound);
         continue;
       }
@@ -567,6 +607,8 @@ int runPilotProgram(const std::vector<std::string>& words,
 
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
+  // Before MPI_Init, so that a stop asked for during start-up is not lost.
+  installStopSignalHandlers();
   TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
   // Errors come back as codes, so every call's check can report and abort.
   TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
@@ -607,5 +649,7 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   delete g_ubndComp;
   g_lbndComp = nullptr;
   g_ubndComp = nullptr;
-  return finalizeWith(0);
+  // As the solver does: a process a signal stopped ends with the status a
+  // shell reports for it, after its orderly end.
+  return finalizeWith(stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0);
 }

@@ -31,12 +31,14 @@ int runPilotProgram(const std::vector<std::string>& words,
 
 // One process of a pilot run: start-up, its role by rank (0 brokers idle
 // workers and collects the best stable set, every other rank works off a
-// queue of its own), shutdown. Past the time limit a worker evaluates no
-// further node; the master's report then holds the best stable set found,
-// and the result file (written by rank 0 when there is a prefix) says
-// TIME_LIMIT with the largest bound left. Returns the process's exit
-// status: 0 after an orderly run, 1 when the instance file is missing or
-// malformed or the job has a single process; MPI is finalised on every path.
+// queue of its own), shutdown. Past the time limit, or once SIGTERM or
+// SIGINT has reached it, a worker evaluates no further node; the master's
+// report then holds the best stable set found, and the result file (written
+// by rank 0 when there is a prefix) says TIME_LIMIT, or INTERRUPTED after a
+// signal, with the largest bound left. Returns the process's exit status: 0
+// after an orderly run, 128 + the signal's number in a process a signal
+// reached, 1 when the instance file is missing or malformed or the job has
+// a single process; MPI is finalised on every path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);
 // The run of the program without arguments: kPilotInstanceFile, no file.
 int runPilot(const BoundObjectsFactory& createBoundObjects);

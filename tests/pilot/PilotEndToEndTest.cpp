@@ -3,8 +3,10 @@
 // exact search. The node rules are off in the jobs' environment unless a
 // test switches them on.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +15,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CodingGraph.h"
 #include "SolverOutput.h"
 #include "support/Fixtures.h"
 #include "support/ProcessRunner.h"
@@ -382,5 +386,70 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"Handoffs", TARNWICK_TRIVIAL_PILOT, 5, fixtures::randomGraph(40, 0.2, 9), -1,
                   true, false, true}),
     [](const testing::TestParamInfo<RulesCase>& info) { return info.param.name; });
+
+// SIGTERM in the middle of a tree far too large to finish soon: as a batch
+// system sends it to every task, or as a scheduler that signals mpiexec
+// alone (which kills the ranks a moment after passing the signal on). The
+// job ends with a result file that holds a checked stable set and a bound
+// that still covers alpha. Without the node rules the bundle bound needs
+// tens of nodes of about a second each for 1zc.128.
+TEST(PilotStop, SigtermEndsTheJobWithTheBestSetAndAProvenBound) {
+  struct StopCase {
+    std::string name;
+    std::string program;
+    Graph graph;
+    int alpha;
+    bool everyRank;
+  };
+  const std::vector<StopCase> cases = {
+      {"trivial bounds, every rank", TARNWICK_TRIVIAL_PILOT, twoCycles(), 66, true},
+      {"bundle bounds, mpiexec alone", TARNWICK_PILOT,
+       fixtures::makeGraph(128, codingEdges("1zc", 128)), 18, false}};
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Graph& graph = c.graph;
+    const int alpha = c.alpha;
+    const std::string prefix = fixtures::freshOutputPrefix();
+    runner::Job job(runner::mpiexec(3, {c.program, fixtures::writeRudyTempFile(graph), prefix}));
+    // Both workers under way: the signal meets nodes queued and in flight.
+    while (evaluatingRanks(job.outSoFar()).size() < 2 && job.running() &&
+           job.secondsSoFar() < 120) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(job.running()) << job.outSoFar();
+    if (c.everyRank) {
+      const std::vector<pid_t> ranks = job.otherProcesses();
+      ASSERT_EQ(ranks.size(), 3u);
+      for (pid_t rank : ranks) kill(rank, SIGTERM);
+    } else {
+      kill(job.pid(), SIGTERM);
+    }
+    const double signalled = job.secondsSoFar();
+    const runner::Result result = job.finish(signalled + 60.0);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_TRUE(result.leftBehind.empty()) << result.leftBehind.size() << " processes left";
+    if (c.everyRank) {
+      EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+    } else {
+      // mpiexec that got the signal itself ends with a status of its own.
+      EXPECT_NE(result.exitStatus, 0) << result.err;
+    }
+    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run_result.json"}));
+
+    const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+    ASSERT_FALSE(json.empty()) << fixtures::readFile(prefix + "_result.json") << result.err;
+    EXPECT_EQ(json.at("status"), "INTERRUPTED");
+    const std::vector<int> set = solver::numbersIn(json.at("stable_set"));
+    EXPECT_TRUE(fixtures::isStableSetOf(graph, set));
+    EXPECT_EQ(std::stod(json.at("value")), static_cast<double>(set.size()));
+    EXPECT_LE(static_cast<int>(set.size()), alpha);
+    EXPECT_GE(std::stod(json.at("best_bound")), alpha);
+    if (c.everyRank) {
+      // The ranks were left to end: the file holds what the workers reported.
+      EXPECT_GT(std::stoi(json.at("nodes")), 0);
+      EXPECT_EQ(parseReport(result.out).value, static_cast<int>(set.size())) << result.out;
+    }
+  }
+}
 
 }  // namespace

@@ -157,6 +157,8 @@ bool Job::running() const {
 
 std::vector<pid_t> Job::otherProcesses() const { return liveMembersOf(pid_); }
 
+std::string Job::outSoFar() const { return readFile(outPath_); }
+
 std::string Job::errSoFar() const { return readFile(errPath_); }
 
 double Job::secondsSoFar() const { return now() - start_; }

@@ -39,7 +39,8 @@ class Job {
   // The running processes of the job's session other than the program itself
   // (for mpiexec: its ranks).
   std::vector<pid_t> otherProcesses() const;
-  // Standard error so far.
+  // Standard output and standard error so far.
+  std::string outSoFar() const;
   std::string errSoFar() const;
   double secondsSoFar() const;
   // Waits for the program to end, at most `timeoutSeconds` from the start.
