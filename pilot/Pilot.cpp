@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeDescription.h"
@@ -633,6 +634,13 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
       if (p.rank == 0) std::cerr << "tarnwick-pilot: " << message << std::endl;
       return finalizeWith(1);
     }
+  }
+  double masterTolerance = 0.0;
+  std::string toleranceError;
+  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-6, masterTolerance,
+                                   toleranceError)) {
+    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << toleranceError << std::endl;
+    return finalizeWith(1);
   }
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/ProcessState.h"
 #include "conic/Domain.h"
@@ -31,29 +32,6 @@ void requireSize(size_t actual, size_t expected, const char* argument) {
     throw std::invalid_argument(std::string(argument) + ": expected " + std::to_string(expected) +
                                 " entries, got " + std::to_string(actual));
   }
-}
-
-// The interior-point tolerance of the master problem. Its solution only
-// places the next trial point, and every bound of the run is an oracle's
-// certified one, so the tolerance moves the run's path, never what it
-// proves. 1e-6 instead of the solver's 1e-8 takes a seventh of the
-// interior-point iterations off the root run of G(100, 0.15) for the same
-// bound (bench/RESULTS.md). TARNWICK_MASTER_TOLERANCE sets it, a number in
-// (0, 1); false with `error` set when it names none.
-bool masterTolerance(double& tolerance, std::string& error) {
-  constexpr double kDefaultTolerance = 1e-6;
-  tolerance = kDefaultTolerance;
-  const char* setting = std::getenv("TARNWICK_MASTER_TOLERANCE");
-  if (setting == nullptr) return true;
-  char* end = nullptr;
-  const double value = std::strtod(setting, &end);
-  if (end == setting || *end != '\0' || !(value > 0.0 && value < 1.0)) {
-    error = std::string("TARNWICK_MASTER_TOLERANCE: \"") + setting +
-            "\" is no number in (0, 1); no trial point";
-    return false;
-  }
-  tolerance = value;
-  return true;
 }
 
 }  // namespace
@@ -192,10 +170,17 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
   for (const std::vector<double>& g : subgradients) requireSize(g.size(), sumB, "subgradients");
   if (!(t > 0.0) || !std::isfinite(t)) throw std::invalid_argument("t: must be positive");
 
+  // The master's solution only places the next trial point, and every bound
+  // of the run is an oracle's certified one, so the tolerance moves the
+  // run's path, never what it proves. 1e-6 instead of the solver's 1e-8
+  // takes a seventh of the interior-point iterations off the root run of
+  // G(100, 0.15) for the same bound (bench/RESULTS.md).
+  constexpr double kDefaultTolerance = 1e-6;
   double tolerance = 0.0;
   std::string toleranceError;
-  if (!masterTolerance(tolerance, toleranceError)) {
-    writeErrorLine(toleranceError);
+  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", kDefaultTolerance, tolerance,
+                                   toleranceError)) {
+    writeErrorLine(toleranceError + "; no trial point");
     return -1;
   }
   const int size = m + sumT + 2 * p + sumB;

@@ -226,18 +226,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An engine switch that names no engine is refused before any node, not
 // met as a failed bound at every node.
-TEST(PilotRefusesEngine, UnknownOracleEngineEndsEveryRankWithStatusOne) {
-  setenv("TARNWICK_ORACLE_ENGINE", "fastest", 1);
-  const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
-  unsetenv("TARNWICK_ORACLE_ENGINE");
-  ASSERT_FALSE(run.timedOut) << run.out;
-  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-  EXPECT_EQ(runner::occurrences(run.err,
-                                "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: \"fastest\" is "
-                                "none of csdp, first-order, auto\n"),
-            1)
-      << run.err;
-  EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
+// A switch that every bound of the tree reads is checked before the first
+// node: a value it cannot take ends the job at once, not node by node.
+TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
+  struct Refusal {
+    const char* variable;
+    const char* value;
+    const char* message;
+  };
+  for (const Refusal& c :
+       {Refusal{"TARNWICK_ORACLE_ENGINE", "fastest",
+                "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, "
+                "first-order, auto\n"},
+        Refusal{"TARNWICK_MASTER_TOLERANCE", "2",
+                "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: \"2\" is no number in (0, 1)\n"}}) {
+    SCOPED_TRACE(c.variable);
+    setenv(c.variable, c.value, 1);
+    const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
+    unsetenv(c.variable);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    EXPECT_EQ(runner::occurrences(run.err, c.message), 1) << run.err;
+    EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
+  }
 }
 
 // The bounds of the "computed upper" lines, in order.
