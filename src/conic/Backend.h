@@ -40,6 +40,10 @@ struct Settings {
   // on the near side, a backend may stop at looseTolerance instead.
   double decisionThreshold = std::numeric_limits<double>::quiet_NaN();
   double looseTolerance = 1e-4;
+  // How far on the near side the iterate must lie for that loose stop: NaN
+  // (the default) for the threshold itself; a caller that still needs the
+  // accurate solution just past the threshold names a level farther out.
+  double looseStopLevel = std::numeric_limits<double>::quiet_NaN();
   // The relative residuals and gap the second-order cone interior-point
   // solve stops at.
   double interiorPointTolerance = 1e-8;

@@ -256,6 +256,10 @@ void Model::setDecisionThreshold(double threshold) {
   data("setDecisionThreshold")->settings.decisionThreshold = threshold;
 }
 
+void Model::setLooseStopLevel(double level) {
+  data("setLooseStopLevel")->settings.looseStopLevel = level;
+}
+
 void Model::solve() {
   std::shared_ptr<ModelData> d = data("solve");
   CompiledModel compiled = compile(*d);

@@ -68,6 +68,11 @@ class Model {
   // (above it for a minimisation), and at a looser accuracy while its
   // iterate is clearly on the other side. NaN (the default) for none.
   void setDecisionThreshold(double threshold);
+  // The looser accuracy only once the iterate is clearly beyond `level`
+  // (above it for a maximisation, below for a minimisation) instead of the
+  // threshold; a level on the threshold's other side counts as the
+  // threshold. NaN (the default): the threshold.
+  void setLooseStopLevel(double level);
 
   // The next solve may start from `start` (an endPoint of an earlier solve,
   // or a restriction of one to some rows and columns of its blocks); engines

@@ -128,6 +128,13 @@ class DualAlternatingDirections {
   Solution run() {
     Solution solution;
     const bool decide = !std::isnan(settings_.decisionThreshold);
+    // A level on the threshold's far side would stop loosely where the
+    // solve has to prove the threshold.
+    const double looseLevel =
+        std::isnan(settings_.looseStopLevel) ||
+                sign_ * (settings_.looseStopLevel - settings_.decisionThreshold) < 0.0
+            ? settings_.decisionThreshold
+            : settings_.looseStopLevel;
     const double cNorm = frobeniusNorm(C_);
     const double bNorm = norm(rows_.b);
     double penalty = initialPenalty_;
@@ -208,8 +215,8 @@ class DualAlternatingDirections {
           break;
         }
         if (std::max(residual, gap) < settings_.looseTolerance &&
-            sign_ * (modelValue(-primalValue) - settings_.decisionThreshold) >
-                10.0 * settings_.looseTolerance * (1.0 + std::fabs(settings_.decisionThreshold))) {
+            sign_ * (modelValue(-primalValue) - looseLevel) >
+                10.0 * settings_.looseTolerance * (1.0 + std::fabs(looseLevel))) {
           solution.status = SolutionStatus::NearOptimal;
           break;
         }
