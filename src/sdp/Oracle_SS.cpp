@@ -1,6 +1,7 @@
 #include "sdp/Oracle_SS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -105,6 +106,14 @@ void Oracle_SS::adoptThetaSolve(double sdpValue, double sdpBound, std::vector<do
   start_ = std::move(endPoint);
 }
 
+void Oracle_SS::decideNextSolve(double pruneBelow, double looseAbove) {
+  require(std::isfinite(pruneBelow), "pruneBelow", "must be a finite threshold");
+  require(!(looseAbove < pruneBelow), "looseAbove", "must not lie below pruneBelow");
+  decision_ = Decision{pruneBelow, looseAbove};
+}
+
+bool Oracle_SS::lastSolveStoppedEarly() const { return lastSolveStoppedEarly_; }
+
 bool Oracle_SS::lastCallSolved() const { return lastCallSolved_; }
 
 std::shared_ptr<const conic::StartPoint> Oracle_SS::endPoint() const { return start_; }
@@ -165,6 +174,9 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     return -1;
   }
   lastCallSolved_ = false;
+  lastSolveStoppedEarly_ = false;
+  const std::optional<Decision> decision = decision_;
+  decision_.reset();
   stableSetValue = stableSetPart(y);
   if (adoptedTheta_ && std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; })) {
     ThetaSolve theta = std::move(*adoptedTheta_);
@@ -196,6 +208,15 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   // X(0, 0) = 1 and 0 <= X(v, v) <= 1 bound the trace by n + 1 whatever the
   // cost; the certified bound of the semidefinite part rests on it.
   model.boundSize(n + 1.0);
+  if (decision) {
+    // Under theta's own cost tr X = 1 + the objective, a far smaller size
+    // than n + 1 where theta is small: the certificate proves a threshold
+    // sooner.
+    if (std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; }))
+      model.boundSize(1.0, 1.0);
+    model.setDecisionThreshold(decision->pruneBelow - stableSetValue);
+    model.setLooseStopLevel(decision->looseAbove - stableSetValue);
+  }
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
@@ -210,11 +231,15 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     return -1;
   }
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
-  if (!conic::isSuccess(status)) {
+  const bool decided = decision && status == conic::SolutionStatus::ThresholdPassed;
+  if (!conic::isSuccess(status) && !decided) {
     ++counterBoundComputationFailed;
     writeErrorLine("Problem solution not optimal (Oracle)");
     return -1;
   }
+  // CSDP knows no threshold: its near-optimal end is as accurate as it gets.
+  lastSolveStoppedEarly_ = decision && status != conic::SolutionStatus::Optimal &&
+                           std::string(model.getBackendName()) == "first-order";
   start_ = model.endPoint();
   sdpValue = model.primalObjValue();
   sdpBound = model.certifiedBound();

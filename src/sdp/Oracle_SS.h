@@ -49,6 +49,18 @@ class Oracle_SS {
   // theta's ended. `primalLower` is packed as the oracle returns it.
   void adoptThetaSolve(double sdpValue, double sdpBound, std::vector<double> primalLower,
                        std::shared_ptr<const conic::StartPoint> endPoint);
+  // The next solve only decides against `pruneBelow` (a threshold on the
+  // proven bound sdpBound + stableSetValue): it may stop as soon as its
+  // certified bound is proven below it, and at the engine's loose tolerance
+  // once its iterate lies clearly above `looseAbove` (>= pruneBelow, inf for
+  // never); otherwise it runs to the oracle's tolerance as usual. Either
+  // way sdpBound is proven; the matrix of a solve stopped early is an
+  // inexact iterate's. At zero multipliers (theta) the solve also rests its
+  // certificate on theta's own size bound, the trace 1 + the objective.
+  void decideNextSolve(double pruneBelow, double looseAbove);
+  // True when the last call was such a solve and it stopped before the
+  // oracle's tolerance (at the threshold, or loosely above looseAbove).
+  bool lastSolveStoppedEarly() const;
   // Whether the last call ran a solve (false when it answered from an
   // adopted theta solve or failed before solving).
   bool lastCallSolved() const;
@@ -80,6 +92,12 @@ class Oracle_SS {
   };
   std::optional<ThetaSolve> adoptedTheta_;
   bool lastCallSolved_ = false;
+  struct Decision {
+    double pruneBelow;
+    double looseAbove;
+  };
+  std::optional<Decision> decision_;
+  bool lastSolveStoppedEarly_ = false;
 
   double stableSetPart(const std::vector<double>& y) const;
   // Calls visit(j, l, m, t, firstOfRow) for every marked pair (l, m) of every

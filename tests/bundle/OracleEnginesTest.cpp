@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bnb/Params.h"
@@ -133,6 +134,58 @@ TEST_F(OracleEngines, UnknownEngineAndToleranceOutsideTheUnitIntervalAreRefused)
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, first-order, auto"),
             std::string::npos);
+}
+
+// A theta solve that decides against a threshold: above theta it stops with
+// a certified bound below the threshold, far below theta it stops loosely
+// with a certified bound at or above theta, and within the loose level it
+// runs to the oracle's accuracy (CSDP's optimum as the reference). A
+// decision holds for one solve: the next call on the same oracle is theta
+// to full accuracy again. CSDP, which knows no threshold, never stops early.
+TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
+  const std::vector<std::pair<std::string, Graph>> graphs = {
+      {"C9", fixtures::cycle(9)},
+      {"Petersen", fixtures::petersen()},
+      {"Paley(13)", fixtures::paley(13)},
+      {"G(20, 0.3)", fixtures::randomGraph(20, 0.3, 7)},
+      {"G(40, 0.5)", fixtures::randomGraph(40, 0.5, 7)},
+  };
+  const bundletest::SubgraphEncoding none;
+  for (auto [name, graph] : graphs) {
+    SCOPED_TRACE(name);
+    Oracle_SS csdp = oracleOn("csdp", graph, none);
+    const double theta = evaluate(csdp, {}).sdpValue;
+    const double accuracy = 1e-4 * (1.0 + theta);
+    struct Decision {
+      double pruneBelow;
+      double looseAbove;
+      bool early;
+    };
+    for (const Decision& d :
+         {Decision{theta + 0.3, theta + 0.8, true}, Decision{theta - 1.0, theta - 0.5, true},
+          Decision{theta - 0.2, theta + 0.3, false}}) {
+      SCOPED_TRACE("threshold theta " + std::to_string(d.pruneBelow - theta));
+      Oracle_SS firstOrder = oracleOn("first-order", graph, none);
+      firstOrder.decideNextSolve(d.pruneBelow, d.looseAbove);
+      const Evaluation decided = evaluate(firstOrder, {});
+      ASSERT_EQ(decided.status, 0);
+      EXPECT_EQ(firstOrder.lastSolveStoppedEarly(), d.early);
+      EXPECT_GE(decided.sdpBound, theta - 1e-7);
+      if (d.pruneBelow > theta) EXPECT_LT(decided.sdpBound, d.pruneBelow);
+      if (!d.early) EXPECT_LE(decided.sdpBound, theta + accuracy);
+      const Evaluation again = evaluate(firstOrder, {});
+      ASSERT_EQ(again.status, 0);
+      EXPECT_FALSE(firstOrder.lastSolveStoppedEarly());
+      EXPECT_GE(again.sdpBound, theta - 1e-7);
+      EXPECT_LE(again.sdpBound, theta + accuracy);
+      csdp.decideNextSolve(d.pruneBelow, d.looseAbove);
+      EXPECT_GE(evaluate(csdp, {}).sdpBound, theta - 1e-7);
+      EXPECT_FALSE(csdp.lastSolveStoppedEarly());
+    }
+    Oracle_SS oracle = oracleOn("first-order", graph, none);
+    EXPECT_THROW(oracle.decideNextSolve(theta, theta - 0.1), std::invalid_argument);
+    EXPECT_THROW(oracle.decideNextSolve(std::nan(""), theta), std::invalid_argument);
+  }
 }
 
 // The bound of a whole bundle run on the first-order oracle is proven: never
