@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bnb/BoundDecisions.h"
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
@@ -108,6 +109,7 @@ struct Process {
 // result names the cause even when the signal reached the worker alone.
 struct WorkerSummary {
   ProcessFigures figures;
+  BoundDecisionTally decisions;
   long long pruned = 0;
   double openBound = -std::numeric_limits<double>::infinity();
   int stopSignal = 0;
@@ -195,6 +197,10 @@ WorkerSummary receiveSummary(int worker) {
   summary.pruned = static_cast<long long>(rest[0]);
   summary.openBound = rest[1];
   summary.stopSignal = static_cast<int>(rest[2]);
+  BoundDecisionTally::Wire decisions{};
+  receiveWhenReady(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, worker,
+                   kSummaryTag);
+  summary.decisions = BoundDecisionTally::fromWire(decisions);
   return summary;
 }
 
@@ -205,6 +211,9 @@ void sendSummary(const WorkerSummary& summary) {
   const double rest[3] = {static_cast<double>(summary.pruned), summary.openBound,
                           static_cast<double>(summary.stopSignal)};
   TARNWICK_MPI_CHECK(MPI_Send(rest, 3, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
+  const BoundDecisionTally::Wire decisions = summary.decisions.toWire();
+  TARNWICK_MPI_CHECK(MPI_Send(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, 0,
+                              kSummaryTag, MPI_COMM_WORLD));
 }
 
 // The fields of the result file that the master knows by itself.
@@ -221,6 +230,7 @@ RunResult masterResult(const Process& p, const Broker& broker) {
   result.version = tarnwickVersion();
   result.clique = p.run.reading.complement;
   result.seed = p.run.seed;
+  result.boundDecisions = BoundDecisionTally{};
   return result;
 }
 
@@ -244,6 +254,7 @@ void writeResult(const Process& p, const Broker& broker,
   bool stoppedBySignal = stopSignal() != 0;
   for (const WorkerSummary& summary : workers) {
     result.totals += summary.figures;
+    *result.boundDecisions += summary.decisions;
     result.pruned += static_cast<int>(summary.pruned);
     stoppedBySignal = stoppedBySignal || summary.stopSignal != 0;
     if (!cannotImprove(summary.openBound, g_lowerBound)) {
@@ -467,6 +478,7 @@ void runWorker(Process& p) {
       w.summary.figures.boundComputationsFailed = counters.boundComputationsFailed;
       w.summary.figures.solutionsNearOptimal = counters.solutionsNearOptimal;
       w.summary.figures.upperBoundComputations = counters.upperBoundComputations;
+      w.summary.decisions = boundDecisionsOfThisProcess();
       w.summary.stopSignal = stopSignal();
       sendSummary(w.summary);
       return;
@@ -558,7 +570,9 @@ std::string pilotHelp() {
          "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
          "until they converge or reach the iteration limit unless they prune),\n"
          "TARNWICK_SUBGRAPHS=random (subgraphs drawn at random, not where theta\n"
-         "violates their constraints most).\n";
+         "violates their constraints most), TARNWICK_PILOT_THETA_DECIDES=0 (theta\n"
+         "solved to full accuracy at every node, not only decided against the\n"
+         "threshold).\n";
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0
@@ -635,12 +649,13 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
       return finalizeWith(1);
     }
   }
-  double masterTolerance = 0.0;
-  std::string toleranceError;
-  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-6, masterTolerance,
-                                   toleranceError)) {
-    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << toleranceError << std::endl;
-    return finalizeWith(1);
+  for (const char* variable : {"TARNWICK_MASTER_TOLERANCE", "TARNWICK_THETA_MARGIN"}) {
+    double value = 0.0;
+    std::string error;
+    if (!unitIntervalFromEnvironment(variable, 0.5, value, error)) {
+      if (p.rank == 0) std::cerr << "tarnwick-pilot: " << error << std::endl;
+      return finalizeWith(1);
+    }
   }
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);

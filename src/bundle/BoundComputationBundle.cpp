@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/RunSeed.h"
@@ -41,6 +42,30 @@ double initialWeight(int sumB, int n, int numEdges) {
 bool thetaReused() {
   const char* setting = std::getenv("TARNWICK_BUNDLE_THETA_REUSE");
   return setting == nullptr || std::string(setting) != "0";
+}
+
+// Whether theta's solve before a bundle run only decides the node against
+// its threshold (stops once it proves the node pruned, loosely once theta is
+// out of the bundle's reach), the default; TARNWICK_PILOT_THETA_DECIDES=0
+// solves it to the oracle's tolerance every time.
+bool thetaDecides() { return switchedOnByEnvironment("TARNWICK_PILOT_THETA_DECIDES"); }
+
+// How a bundle run that ended with `stats` decided its node.
+BoundDecision decisionOfRun(const BundleRunStats& stats) {
+  switch (stats.stop) {
+    case BundleStop::Pruned:
+      // Its start point is theta: pruned there, theta decided.
+      return stats.iterations == 0 ? BoundDecision::ThetaPruned : BoundDecision::BundlePruned;
+    case BundleStop::Hopeless:
+      return BoundDecision::BundleHopeless;
+    case BundleStop::Converged:
+      return BoundDecision::BundleConverged;
+    case BundleStop::IterationLimit:
+      return BoundDecision::BundleIterationLimit;
+    case BundleStop::Failed:
+      break;
+  }
+  return BoundDecision::Failed;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -148,12 +173,25 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
   vectorIsSet = true;
 }
 
+BoundDecision BoundComputationBundle::lastDecision() const { return lastDecision_; }
+
 int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
                                           int constantTerm, double pruneBelow) {
+  const auto start = std::chrono::steady_clock::now();
+  lastDecision_ = BoundDecision::Failed;
+  const int status = computeBound(graph, upperBound, branchVar, constantTerm, pruneBelow);
+  if (status == -1) lastDecision_ = BoundDecision::Failed;
+  boundDecisionsOfThisProcess().add(lastDecision_, secondsSince(start));
+  return status;
+}
+
+int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& branchVar,
+                                         int constantTerm, double pruneBelow) {
   lastRunStats_ = BundleRunStats{};
   const int n = graph->numVertices;
   vectorIsSet = false;
   if (n == 0) {
+    lastDecision_ = BoundDecision::ThetaAlone;
     branchVar = 0;
     return 0;
   }
@@ -164,12 +202,26 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   Evaluation theta;
   if (violatedSubgraphsChosen() && !subgraphChooser_) {
     Oracle_SS thetaOracle(graph, {}, {}, {}, {}, {});
+    // Only a node within the margin needs theta's accurate matrix; the
+    // others are decided as soon as the certified bound allows.
+    if (thetaDecides() && std::isfinite(pruneBelow)) {
+      thetaOracle.decideNextSolve(pruneBelow, pruneBelow + stopRule.thetaMargin);
+    }
     std::vector<double> noSubgradient;
     const auto thetaStart = std::chrono::steady_clock::now();
     ++lastRunStats_.oracleCalls;
-    const int thetaStatus = thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue,
-                                               theta.sdpBound, noSubgradient, theta.primal);
+    int thetaStatus = thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue, theta.sdpBound,
+                                         noSubgradient, theta.primal);
+    if (thetaStatus == 0 && thetaOracle.lastSolveStoppedEarly() && !(theta.sdpBound < pruneBelow) &&
+        !stopRule.outOfReachFromTheta(theta.sdpBound)) {
+      // A loose stop whose certified bound fell inside the margin after
+      // all: the run needs the accurate theta, from where the solve ended.
+      ++lastRunStats_.oracleCalls;
+      thetaStatus = thetaOracle.oracle({}, theta.stableSetValue, theta.sdpValue, theta.sdpBound,
+                                       noSubgradient, theta.primal);
+    }
     theta.seconds = secondsSince(thetaStart);
+    theta.solves = lastRunStats_.oracleCalls;
     lastRunStats_.oracleSeconds = theta.seconds;
     if (thetaStatus == -1 || !std::isfinite(theta.sdpBound)) return -1;
     theta.endPoint = thetaOracle.endPoint();
@@ -177,6 +229,7 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
     // above the threshold that no run would take it there.
     const bool prunes = theta.sdpBound < pruneBelow;
     if (prunes || stopRule.outOfReachFromTheta(theta.sdpBound)) {
+      lastDecision_ = prunes ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach;
       lastRunStats_.stop = prunes ? BundleStop::Pruned : BundleStop::Hopeless;
       lastRunStats_.startBound = theta.sdpBound;
       upperBound = theta.sdpBound;
@@ -188,6 +241,7 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
   std::vector<std::vector<int>> subgraphList = chooseSubgraphs(graph, adjacency.data(), theta);
   // Too small a graph for any subgraph: theta is all there is.
   if (subgraphList.empty()) {
+    lastDecision_ = BoundDecision::ThetaAlone;
     return BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm,
                                                 pruneBelow);
   }
@@ -224,9 +278,10 @@ int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int&
                                                      aggregatePrimal, lastRunStats_) == -1) {
     return -1;
   }
+  lastDecision_ = decisionOfRun(lastRunStats_);
   // The run counts its own solves only.
   if (thetaSolved) {
-    ++lastRunStats_.oracleCalls;
+    lastRunStats_.oracleCalls += theta.solves;
     lastRunStats_.oracleSeconds += theta.seconds;
   }
   setVector(aggregatePrimal, n);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bnb/BoundDecisions.h"
 #include "bundle/BundleRunStats.h"
 #include "conic/Backend.h"
 #include "conic/Matrix.h"
@@ -48,6 +49,9 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   // What the bundle iteration of the last getUpperBound did; empty when that
   // call did not run it (no vertex, or no subgraph).
   const BundleRunStats& lastRunStats() const;
+  // How the last getUpperBound decided its node; every call also adds its
+  // decision and wall time to boundDecisionsOfThisProcess().
+  BoundDecision lastDecision() const;
 
  private:
   // Subgraphs of params.subgraphCounts, drawn by shuffles of a Mersenne
@@ -63,12 +67,18 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
     std::vector<double> primal;  // packed lower triangle; empty when theta was not solved
     std::shared_ptr<const conic::StartPoint> endPoint;
     double seconds = 0.0;
+    int solves = 0;  // one, or two where a decision stopped loosely inside the margin
   };
   // The test's chooser if one is set; else with theta's matrix the farthest
   // of random candidates (ViolatedSubgraphs), without it the random draw.
   std::vector<std::vector<int>> chooseSubgraphs(Graph* graph, const int* adjacency,
                                                 const Evaluation& theta);
 
+  // getUpperBound without the tally; sets lastDecision_ on success.
+  int computeBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm,
+                   double pruneBelow);
+
   SubgraphChooser subgraphChooser_;
   BundleRunStats lastRunStats_;
+  BoundDecision lastDecision_ = BoundDecision::Failed;
 };

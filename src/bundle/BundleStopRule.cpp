@@ -1,6 +1,7 @@
 #include "bundle/BundleStopRule.h"
 
 #include <cmath>
+#include <string>
 
 #include "bnb/EnvironmentSwitch.h"
 
@@ -18,6 +19,16 @@ constexpr double kThetaMargin = 0.5;
 
 bool extrapolationSwitchedOn() { return switchedOnByEnvironment("TARNWICK_BUNDLE_EARLY_STOP"); }
 
+// TARNWICK_THETA_MARGIN, a number in (0, 1), sets another margin for
+// measuring; the pilot refuses a bad one at start-up.
+double thetaMargin() {
+  double margin = kThetaMargin;
+  std::string error;
+  return unitIntervalFromEnvironment("TARNWICK_THETA_MARGIN", kThetaMargin, margin, error)
+             ? margin
+             : kThetaMargin;
+}
+
 }  // namespace
 
 BundleStopRule bundleStopRuleFor(double pruneBelow) {
@@ -26,7 +37,7 @@ BundleStopRule bundleStopRuleFor(double pruneBelow) {
   if (extrapolationSwitchedOn()) {
     rule.window = kWindow;
     rule.optimism = kOptimism;
-    rule.thetaMargin = kThetaMargin;
+    rule.thetaMargin = thetaMargin();
   }
   return rule;
 }

@@ -104,11 +104,24 @@ double ratio(double numerator, double denominator) {
   return denominator > 0.0 ? numerator / denominator : 0.0;
 }
 
+// One member per decision: its computations and their seconds.
+std::string boundDecisionsJson(const BoundDecisionTally& tally) {
+  ObjectWriter decisions("    ");
+  for (std::size_t k = 0; k < kBoundDecisionKinds; ++k) {
+    decisions.add(boundDecisionName(static_cast<BoundDecision>(k)),
+                  ObjectWriter("      ")
+                      .add("computations", number(tally.computations[k]))
+                      .add("seconds", number(tally.seconds[k]))
+                      .close());
+  }
+  return decisions.close();
+}
+
 std::string profileJson(const RunResult& result) {
   const ProcessFigures& totals = result.totals;
   const auto evaluated = static_cast<double>(totals.nodesEvaluated);
-  return ObjectWriter("  ")
-      .add("workers_reported", number(static_cast<long long>(result.workersReported)))
+  ObjectWriter profile("  ");
+  profile.add("workers_reported", number(static_cast<long long>(result.workersReported)))
       .add("upper_bound_seconds", number(totals.upperBoundSeconds))
       .add("lower_bound_seconds", number(totals.lowerBoundSeconds))
       .add("nodes_evaluated", number(totals.nodesEvaluated))
@@ -124,8 +137,10 @@ std::string profileJson(const RunResult& result) {
       .add("children_kept_by_workers", number(totals.keptChildren))
       .add("master_cpu_seconds", number(result.masterProcessorSeconds))
       .add("master_cpu_seconds_per_node",
-           number(ratio(result.masterProcessorSeconds, static_cast<double>(result.nodes))))
-      .close();
+           number(ratio(result.masterProcessorSeconds, static_cast<double>(result.nodes))));
+  if (result.boundDecisions)
+    profile.add("bound_decisions", boundDecisionsJson(*result.boundDecisions));
+  return profile.close();
 }
 
 }  // namespace

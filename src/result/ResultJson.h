@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bnb/BoundDecisions.h"
 #include "result/ProcessFigures.h"
 
 // The machine-readable result of a run, written at every end of it (beside
@@ -46,6 +47,9 @@ struct RunResult {
   // The seed of the run's random choices; none (null in the file) when the
   // command line gave none.
   std::optional<std::uint64_t> seed;
+  // How the upper-bound computations decided their nodes, summed like
+  // totals; written only when the run has it (the pilot's bundle bound).
+  std::optional<BoundDecisionTally> boundDecisions;
 };
 
 // The vertex numbers i with x[i - 1] != 0, increasing.

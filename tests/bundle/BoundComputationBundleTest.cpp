@@ -282,12 +282,75 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
     if (std::string(earlyStop) == "1") {
       EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Hopeless);
       EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1);
-      EXPECT_NEAR(bound, thetaValue, 1e-5);
+      EXPECT_GE(bound, thetaValue - 1e-7);
+      EXPECT_NEAR(bound, thetaValue, 1e-2);
     } else {
       EXPECT_GT(bundle.lastRunStats().iterations, 0);
     }
   }
   unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
+}
+
+// The pilot's theta decides a node on the first-order oracle, with theta
+// deciding against the threshold and solved in full: a threshold above
+// theta prunes with a certified bound below it, one far below theta
+// branches on a certified bound at or above it (CSDP's optimum as the
+// reference), each with that one solve; one within the margin gets a bundle
+// run. Every call adds its decision to the process's tally.
+TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
+  const std::vector<FixtureCase> cases = {
+      {"C9", fixtures::cycle(9), 4},
+      {"Petersen", fixtures::petersen(), 4},
+      {"Paley(13)", fixtures::paley(13), 3},
+      {"G(20, 0.3)", fixtures::randomGraph(20, 0.3, 7), 0},
+  };
+  params.subgraphCounts = {{3, 10}, {4, 10}};
+  params.bundleMaxIterations = 4;
+  for (FixtureCase c : cases) {
+    const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
+    setenv("TARNWICK_SDP_ENGINE", "csdp", 1);
+    const double thetaValue = theta(c.graph);
+    unsetenv("TARNWICK_SDP_ENGINE");
+    setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
+    for (const char* decides : {"1", "0"}) {
+      setenv("TARNWICK_PILOT_THETA_DECIDES", decides, 1);
+      for (double offset : {0.3, -1.0, -0.2}) {
+        const std::string name =
+            c.name + " threshold theta " + std::to_string(offset) + " theta decides " + decides;
+        const double threshold = thetaValue + offset;
+        const BoundDecisionTally before = boundDecisionsOfThisProcess();
+        BoundComputationBundle bundle;
+        double bound = -1.0;
+        int branchVar = 0;
+        ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0, threshold), 0) << name;
+        EXPECT_GE(bound, alpha) << name;
+        const BoundDecision decision = bundle.lastDecision();
+        if (offset > 0.0) {
+          EXPECT_EQ(decision, BoundDecision::ThetaPruned) << name;
+          EXPECT_LT(bound, threshold) << name;
+        } else if (offset < -0.5) {
+          EXPECT_EQ(decision, BoundDecision::ThetaOutOfReach) << name;
+          EXPECT_GE(branchVar, 1) << name;
+          EXPECT_LE(branchVar, c.graph.numVertices) << name;
+        } else {
+          EXPECT_NE(decision, BoundDecision::ThetaPruned) << name;
+          EXPECT_NE(decision, BoundDecision::ThetaOutOfReach) << name;
+          EXPECT_GT(bundle.lastRunStats().iterations, 0) << name;
+        }
+        if (offset > 0.0 || offset < -0.5) {
+          EXPECT_GE(bound, thetaValue - 1e-7) << name;
+          EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1) << name;
+        }
+        const BoundDecisionTally& after = boundDecisionsOfThisProcess();
+        EXPECT_EQ(after.totalComputations(), before.totalComputations() + 1) << name;
+        const auto k = static_cast<std::size_t>(decision);
+        EXPECT_EQ(after.computations[k], before.computations[k] + 1) << name;
+        EXPECT_GE(after.seconds[k], before.seconds[k]) << name;
+      }
+    }
+    unsetenv("TARNWICK_PILOT_THETA_DECIDES");
+    unsetenv("TARNWICK_ORACLE_ENGINE");
+  }
 }
 
 // The run's first evaluation answered from the theta solve that chose the

@@ -239,7 +239,9 @@ TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
                 "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, "
                 "first-order, auto\n"},
         Refusal{"TARNWICK_MASTER_TOLERANCE", "2",
-                "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: \"2\" is no number in (0, 1)\n"}}) {
+                "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: \"2\" is no number in (0, 1)\n"},
+        Refusal{"TARNWICK_THETA_MARGIN", "0",
+                "tarnwick-pilot: TARNWICK_THETA_MARGIN: \"0\" is no number in (0, 1)\n"}}) {
     SCOPED_TRACE(c.variable);
     setenv(c.variable, c.value, 1);
     const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
@@ -248,6 +250,55 @@ TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
     EXPECT_EQ(runner::occurrences(run.err, c.message), 1) << run.err;
     EXPECT_EQ(run.out.find("SOLUTION:"), std::string::npos);
+  }
+}
+
+const char* const kDecisions[] = {"theta_pruned",    "theta_out_of_reach",    "bundle_pruned",
+                                  "bundle_hopeless", "bundle_converged",      "theta_alone",
+                                  "failed",          "bundle_iteration_limit"};
+
+// Each upper-bound computation lands in exactly one class of the profile's
+// bound decisions, with its seconds, whether theta decides against the
+// threshold or is solved in full; the value is alpha either way. On the
+// first-order oracle the tree of 1zc.32 branches (theta prunes some nodes,
+// bundle runs prune or give up on others); on the automatic choice (CSDP
+// at this size) the root's bundle run prunes.
+TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
+  struct DecisionCase {
+    const char* decides;
+    const char* engine;
+    bool branches;
+  };
+  const Graph graph = fixtures::makeGraph(32, codingEdges("1zc", 32));
+  const int alpha = fixtures::stabilityNumber(graph);
+  for (const DecisionCase& c :
+       {DecisionCase{"1", "first-order", true}, DecisionCase{"0", "first-order", true},
+        DecisionCase{"1", "auto", false}}) {
+    SCOPED_TRACE(std::string("decides ") + c.decides + " on " + c.engine);
+    const solver::Run run = solver::solve(TARNWICK_PILOT, graph, 3, {"--seed", "3"},
+                                          {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
+                                           std::string("TARNWICK_ORACLE_ENGINE=") + c.engine});
+    ASSERT_FALSE(run.result.timedOut) << run.result.out;
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
+    EXPECT_EQ(parseReport(run.result.out).value, alpha);
+    const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(json.at("value"), std::to_string(alpha));
+    long long computations = 0;
+    double seconds = 0.0;
+    for (const char* decision : kDecisions) {
+      const std::string key = std::string("profile.bound_decisions.") + decision;
+      computations += std::stoll(json.at(key + ".computations"));
+      seconds += std::stod(json.at(key + ".seconds"));
+    }
+    const double bounded = std::stod(json.at("profile.upper_bound_computations"));
+    EXPECT_EQ(bounded > 1.0, c.branches) << bounded;
+    EXPECT_EQ(computations, bounded);
+    // Measured inside each computation, so never more than the nodes'
+    // upper-bound time around them.
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LE(seconds, std::stod(json.at("profile.upper_bound_seconds")) + 1e-6);
+    EXPECT_EQ(json.at("profile.bound_decisions.failed.computations"), "0");
   }
 }
 
