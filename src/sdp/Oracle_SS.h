@@ -49,7 +49,7 @@ class Oracle_SS {
   // theta's ended. `primalLower` is packed as the oracle returns it.
   void adoptThetaSolve(double sdpValue, double sdpBound, std::vector<double> primalLower,
                        std::shared_ptr<const conic::StartPoint> endPoint);
-  // The next solve only decides against `pruneBelow` (a threshold on the
+  // The next call's solve only decides against `pruneBelow` (a threshold on the
   // proven bound sdpBound + stableSetValue): it may stop as soon as its
   // certified bound is proven below it, and at the engine's loose tolerance
   // once its iterate lies clearly above `looseAbove` (>= pruneBelow, inf for
