@@ -64,6 +64,40 @@ TEST(ResultJson, NumbersThatAreNotFiniteAndEmptyRatesStayValid) {
   EXPECT_EQ(member(json, "mean_node_vertices"), R"("mean_node_vertices": 0)");
 }
 
+// Only a run that has bound decisions (the pilot) writes them: the solver's
+// profile ends as it always did, the pilot's closes with one object per
+// class that sums the tallies of its workers.
+TEST(ResultJson, BoundDecisionsOnlyWhereTheRunHasThem) {
+  RunResult result;
+  const std::string solver = resultJson(result);
+  EXPECT_EQ(solver.find("bound_decisions"), std::string::npos);
+  EXPECT_NE(solver.find("\"master_cpu_seconds_per_node\": 0\n  }\n}"), std::string::npos);
+  BoundDecisionTally first;
+  first.add(BoundDecision::ThetaPruned, 0.25);
+  first.add(BoundDecision::BundleHopeless, 2.0);
+  BoundDecisionTally second;
+  second.add(BoundDecision::BundleHopeless, 1.5);
+  second += first;
+  result.boundDecisions = second;
+  const std::string pilot = resultJson(result);
+  EXPECT_NE(pilot.find("\"bound_decisions\": {\n      \"theta_pruned\": {\n        "
+                       "\"computations\": 1,\n        \"seconds\": 0.25\n      },"),
+            std::string::npos)
+      << pilot;
+  EXPECT_NE(pilot.find("\"bundle_hopeless\": {\n        \"computations\": 2,\n        "
+                       "\"seconds\": 3.5\n      }"),
+            std::string::npos)
+      << pilot;
+  EXPECT_EQ(second.totalComputations(), 3);
+  EXPECT_EQ(BoundDecisionTally::fromWire(second.toWire()).seconds, second.seconds);
+  for (std::size_t k = 0; k < kBoundDecisionKinds; ++k) {
+    EXPECT_NE(
+        pilot.find(std::string("\"") + boundDecisionName(static_cast<BoundDecision>(k)) + "\": {"),
+        std::string::npos)
+        << k;
+  }
+}
+
 TEST(ResultJson, StableSetListsTheVerticesOfTheVector) {
   EXPECT_EQ(stableSetOf({0, 1, 0, 1}), (std::vector<int>{2, 4}));
   EXPECT_EQ(stableSetOf({}), std::vector<int>{});
