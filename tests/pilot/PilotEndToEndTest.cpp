@@ -259,25 +259,31 @@ const char* const kDecisions[] = {"theta_pruned",    "theta_out_of_reach",    "b
 
 // Each upper-bound computation lands in exactly one class of the profile's
 // bound decisions, with its seconds, whether theta decides against the
-// threshold or is solved in full; the value is alpha either way. On the
-// first-order oracle the tree of 1zc.32 branches (theta prunes some nodes,
-// bundle runs prune or give up on others); on the automatic choice (CSDP
-// at this size) the root's bundle run prunes.
+// threshold or is solved in full; the value is alpha either way. Five
+// disjoint 5-cycles: theta (5 sqrt 5) lies 0.18 above the threshold, so with
+// a margin of 0.05 the root branches on theta alone and theta prunes both
+// children, on either oracle engine, in the workers' own tallies. (The
+// bundle runs' classes are counted in the bundle bound's own tests; one
+// bundle run here takes a minute under the sanitizers.)
 TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
   struct DecisionCase {
     const char* decides;
     const char* engine;
-    bool branches;
   };
-  const Graph graph = fixtures::makeGraph(32, codingEdges("1zc", 32));
+  std::vector<Edge> edges;
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    for (Edge e : fixtures::cycleEdges(5))
+      edges.push_back({e.vertex1 + 5 * cycle, e.vertex2 + 5 * cycle});
+  }
+  const Graph graph = fixtures::makeGraph(25, edges);
   const int alpha = fixtures::stabilityNumber(graph);
-  for (const DecisionCase& c :
-       {DecisionCase{"1", "first-order", true}, DecisionCase{"0", "first-order", true},
-        DecisionCase{"1", "auto", false}}) {
+  for (const DecisionCase& c : {DecisionCase{"1", "first-order"}, DecisionCase{"0", "first-order"},
+                                DecisionCase{"1", "csdp"}}) {
     SCOPED_TRACE(std::string("decides ") + c.decides + " on " + c.engine);
-    const solver::Run run = solver::solve(TARNWICK_PILOT, graph, 3, {"--seed", "3"},
-                                          {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
-                                           std::string("TARNWICK_ORACLE_ENGINE=") + c.engine});
+    const solver::Run run = solver::solve(
+        TARNWICK_PILOT, graph, 3, {"--seed", "3"},
+        {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
+         std::string("TARNWICK_ORACLE_ENGINE=") + c.engine, "TARNWICK_THETA_MARGIN=0.05"});
     ASSERT_FALSE(run.result.timedOut) << run.result.out;
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
     EXPECT_EQ(parseReport(run.result.out).value, alpha);
@@ -292,7 +298,7 @@ TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
       seconds += std::stod(json.at(key + ".seconds"));
     }
     const double bounded = std::stod(json.at("profile.upper_bound_computations"));
-    EXPECT_EQ(bounded > 1.0, c.branches) << bounded;
+    EXPECT_GT(bounded, 1.0);
     EXPECT_EQ(computations, bounded);
     // Measured inside each computation, so never more than the nodes'
     // upper-bound time around them.
