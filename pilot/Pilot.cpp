@@ -657,6 +657,12 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
       return finalizeWith(1);
     }
   }
+  MasterSolver masterSolver = MasterSolver::InteriorPoint;
+  std::string solverError;
+  if (!masterSolverFromEnvironment(masterSolver, solverError)) {
+    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << solverError << std::endl;
+    return finalizeWith(1);
+  }
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);
   }

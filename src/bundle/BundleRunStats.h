@@ -39,5 +39,9 @@ struct BundleRunStats {
   int oracleCalls = 0;
   double oracleSeconds = 0.0;  // wall time, theta's for the choice included
   double masterSeconds = 0.0;  // wall time
+  // Of a first-order master: its gradient evaluations over the run, and the
+  // solves it handed to the interior-point solver for want of accuracy.
+  int masterGradientEvaluations = 0;
+  int masterFallbacks = 0;
   std::vector<BundleIterationRecord> records;
 };

@@ -135,6 +135,19 @@ void updateBundle(std::vector<T>& list, const Vec& alpha, T entry, bool serious)
   list = std::move(kept);
 }
 
+// alpha after the same update as the bundle's: the dropped entries go, the
+// new element gets 0, and the rest is scaled back onto the simplex.
+Vec carriedMultipliers(const Vec& alpha, bool serious) {
+  Vec carried(alpha);
+  updateBundle(carried, alpha, 0.0, serious);
+  double sum = 0.0;
+  for (double a : carried) sum += a;
+  if (sum > 0.0) {
+    for (double& a : carried) a /= sum;
+  }
+  return carried;
+}
+
 int fail(BundleRunStats& stats) {
   stats.stop = BundleStop::Failed;
   return -1;
@@ -180,6 +193,9 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
   int centerOrigin = 0;
   // Without a master solve the start point's element carries the whole weight.
   Vec alpha{1.0};
+  // The last solve's multipliers carried through the bundle's update: where
+  // a first-order master starts.
+  Vec alphaStart;
   WeightControl weight(u);
 
   for (int W = 0; W < maxIterations && stats.stop != BundleStop::Pruned; ++W) {
@@ -193,9 +209,11 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     Vec trial;
     double solveSeconds = 0.0;
     const auto masterStart = std::chrono::steady_clock::now();
-    const int masterStatus =
-        master.get_new_trial_point(center, G, V, 1.0 / weight.u, trial, alpha, solveSeconds);
+    const int masterStatus = master.get_new_trial_point(center, G, V, 1.0 / weight.u, trial, alpha,
+                                                        solveSeconds, alphaStart);
     stats.masterSeconds += secondsSince(masterStart);
+    stats.masterGradientEvaluations += master.lastFirstOrderIterations;
+    stats.masterFallbacks = master.firstOrderFallbacks;
     if (masterStatus == -1) return fail(stats);
     ++stats.iterations;
 
@@ -243,6 +261,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     }
     const bool stop = stats.stop != BundleStop::IterationLimit;
     if (!stop && W < maxIterations - 1) {
+      alphaStart = carriedMultipliers(alpha, serious);
       updateBundle(bundle, alpha,
                    bundleElement(trial, next.sdpValue, next.subgradient, next.primal), serious);
       updateBundle(origins, alpha, W + 1, serious);

@@ -10,6 +10,7 @@
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/ErrorLine.h"
 #include "bnb/ProcessState.h"
+#include "bundle/MasterQpFirstOrder.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
@@ -148,12 +149,10 @@ std::vector<double> bdl_master_dual_soc_rotated::trialPoint(
   return point;
 }
 
-int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center,
-                                                     std::vector<std::vector<double>>& subgradients,
-                                                     std::vector<double>& linearizationErrors,
-                                                     double t, std::vector<double>& newPoint,
-                                                     std::vector<double>& alpha,
-                                                     double& solveSeconds) {
+int bdl_master_dual_soc_rotated::get_new_trial_point(
+    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
+    std::vector<double>& linearizationErrors, double t, std::vector<double>& newPoint,
+    std::vector<double>& alpha, double& solveSeconds, const std::vector<double>& alphaStart) {
   if (!listsConsistent()) {
     writeErrorLine("error: tI, bI and DI do not describe the same subgraphs; no trial point");
     return -1;
@@ -170,19 +169,44 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
   for (const std::vector<double>& g : subgradients) requireSize(g.size(), sumB, "subgradients");
   if (!(t > 0.0) || !std::isfinite(t)) throw std::invalid_argument("t: must be positive");
 
-  // The master's solution only places the next trial point, and every bound
-  // of the run is an oracle's certified one, so the tolerance moves the
-  // run's path, never what it proves. 1e-6 instead of the solver's 1e-8
-  // takes a seventh of the interior-point iterations off the root run of
-  // G(100, 0.15) for the same bound (bench/RESULTS.md).
-  constexpr double kDefaultTolerance = 1e-6;
-  double tolerance = 0.0;
-  std::string toleranceError;
-  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", kDefaultTolerance, tolerance,
-                                   toleranceError)) {
-    writeErrorLine(toleranceError + "; no trial point");
+  MasterSolver solver = MasterSolver::InteriorPoint;
+  std::string error;
+  if (!masterSolverFromEnvironment(solver, error)) {
+    writeErrorLine(error + "; no trial point");
     return -1;
   }
+  // The master's solution only places the next trial point, and every bound
+  // of the run is an oracle's certified one, so the tolerance moves the
+  // run's path, never what it proves. 1e-6 instead of the interior-point
+  // solver's 1e-8 takes a seventh of its iterations off the root run of
+  // G(100, 0.15) for the same bound. The first-order solver's measure, the
+  // Frank-Wolfe gap, shrinks about as the square root of the objective's
+  // error; at 1e-5 it stays within the range of the interior-point solutions'
+  // own gaps at 1e-6 (bench/RESULTS.md).
+  double tolerance = 0.0, firstOrderTolerance = 0.0;
+  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-6, tolerance, error) ||
+      !unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-5, firstOrderTolerance, error)) {
+    writeErrorLine(error + "; no trial point");
+    return -1;
+  }
+  lastFirstOrderIterations = 0;
+  const std::clock_t start = std::clock();
+  const int status =
+      solver == MasterSolver::FirstOrder
+          ? solveByFirstOrder(center, subgradients, linearizationErrors, t, firstOrderTolerance,
+                              tolerance, alphaStart, newPoint, alpha)
+          : solveByInteriorPoint(center, subgradients, linearizationErrors, t, tolerance, newPoint,
+                                 alpha);
+  solveSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  return status;
+}
+
+int bdl_master_dual_soc_rotated::solveByInteriorPoint(
+    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
+    std::vector<double>& linearizationErrors, double t, double tolerance,
+    std::vector<double>& newPoint, std::vector<double>& alpha) {
+  const int p = numSubgraphs;
+  const int m = static_cast<int>(subgradients.size());
   const int size = m + sumT + 2 * p + sumB;
   conic::Model model;
   model.setSolverParam("intpntTolerance", tolerance);
@@ -199,15 +223,12 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
                                     conic::Expr::mul(A, x->slice(m, size))),
                    conic::Domain::equalsTo(*rhs));
 
-  const std::clock_t start = std::clock();
   try {
     model.solve();
   } catch (const std::exception&) {
-    solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
     writeErrorLine("mosek failed to solve SOC problem");
     return -1;
   }
-  solveSeconds = static_cast<double>(std::clock() - start) / 1000000;
 
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
   if (status == conic::SolutionStatus::NearOptimal) {
@@ -218,6 +239,34 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(std::vector<double>& center
     return -1;
   }
   alpha = x->slice(0, m)->level();
-  newPoint = trialPoint(center, subgradients, alpha, x->slice(m, m + sumT)->level(), t);
+  std::vector<double> lambda = x->slice(m, m + sumT)->level();
+  newPoint = trialPoint(center, subgradients, alpha, lambda, t);
+  // Where a first-order solve after a fallback starts.
+  lambdaStart_ = std::move(lambda);
+  return 0;
+}
+
+int bdl_master_dual_soc_rotated::solveByFirstOrder(
+    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
+    std::vector<double>& linearizationErrors, double t, double tolerance,
+    double interiorPointTolerance, const std::vector<double>& alphaStart,
+    std::vector<double>& newPoint, std::vector<double>& alpha) {
+  if (!firstOrder_) firstOrder_ = std::make_shared<const MasterQpFirstOrder>(tI, bI, DI);
+  const bool warm = switchedOnByEnvironment("TARNWICK_MASTER_WARM_START");
+  MasterQpFirstOrder::Result result = firstOrder_->solve(
+      center, subgradients, linearizationErrors, t, tolerance, firstOrderIterationLimit,
+      warm ? alphaStart : std::vector<double>{}, warm ? lambdaStart_ : std::vector<double>{});
+  lastFirstOrderIterations = result.iterations;
+  if (!result.converged) {
+    // A solve that has not proven its accuracy is done again by the
+    // interior-point solver rather than handed on.
+    ++firstOrderFallbacks;
+    return solveByInteriorPoint(center, subgradients, linearizationErrors, t,
+                                interiorPointTolerance, newPoint, alpha);
+  }
+  alpha = std::move(result.alpha);
+  lambdaStart_ = std::move(result.lambda);
+  newPoint.resize(sumB);
+  for (int i = 0; i < sumB; ++i) newPoint[i] = center[i] - t * result.combination[i];
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "conic/Matrix.h"
 
+class MasterQpFirstOrder;
+
 // Master problem of the bundle method: the dual of the proximal subproblem,
 // a quadratic programme over a product of simplices (bundle multipliers and
 // one stable-set weight vector per subgraph), stated with one rotated
@@ -18,12 +20,14 @@ class bdl_master_dual_soc_rotated {
 
   // New trial point yhat - t (sum_j alpha_j G_j + D lambda) and the bundle
   // multipliers alpha; 0 on success, -1 on a failed or non-optimal solve and
-  // when there is nothing to solve (no subgraph, inconsistent lists).
+  // when there is nothing to solve (no subgraph, inconsistent lists). The
+  // first-order solver starts from alphaStart (when it has one entry per
+  // bundle column) and from the lambda of this object's previous solve.
   int get_new_trial_point(std::vector<double>& center,
                           std::vector<std::vector<double>>& subgradients,
                           std::vector<double>& linearizationErrors, double t,
                           std::vector<double>& newPoint, std::vector<double>& alpha,
-                          double& solveSeconds);
+                          double& solveSeconds, const std::vector<double>& alphaStart = {});
 
   // Columns of lambda and of the per-subgraph blocks (rho, sigma, w); shared
   // by copies and never changed after construction.
@@ -35,8 +39,29 @@ class bdl_master_dual_soc_rotated {
   int numSubgraphs;
   int sumB;
   int sumT;
+  // The first-order solver's budget of gradient evaluations per solve; a
+  // solve that ends on it without reaching the tolerance is solved again by
+  // the interior-point solver, and counted.
+  int firstOrderIterationLimit = 3000;
+  int firstOrderFallbacks = 0;
+  // Gradient evaluations of the last solve; 0 after an interior-point one.
+  int lastFirstOrderIterations = 0;
 
  private:
+  int solveByInteriorPoint(std::vector<double>& center,
+                           std::vector<std::vector<double>>& subgradients,
+                           std::vector<double>& linearizationErrors, double t, double tolerance,
+                           std::vector<double>& newPoint, std::vector<double>& alpha);
+  int solveByFirstOrder(std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
+                        std::vector<double>& linearizationErrors, double t, double tolerance,
+                        double interiorPointTolerance, const std::vector<double>& alphaStart,
+                        std::vector<double>& newPoint, std::vector<double>& alpha);
+
+  // The first-order solver's fixed data (built on its first use, shared by
+  // copies) and the lambda its last solve ended at.
+  std::shared_ptr<const MasterQpFirstOrder> firstOrder_;
+  std::vector<double> lambdaStart_;
+
   // True when every subgraph has tI[K] coefficient vectors of length bI[K].
   bool listsConsistent() const;
   // Columns of the bundle multipliers: the simplex row and the subgradients.

@@ -174,4 +174,51 @@ TEST_F(BundleIteration, SeriousStepsBeforeAnyNullStepLowerTheWeightTenfold) {
   EXPECT_GT(lowered, 0);
 }
 
+// The master problem only places the trial points: with either solver the
+// run's bound is a certified one of the same quality, the first-order
+// solver's multipliers lie on the simplex, and its start from the previous
+// iteration's solution saves gradient evaluations.
+TEST_F(BundleIteration, EitherMasterSolverGivesTheSameKindOfBound) {
+  struct Case {
+    std::string name;
+    Graph graph;
+    int subgraphs;
+  };
+  for (const Case& c : {Case{"C7", fixtures::cycle(7), 20},
+                        Case{"G(12, 0.3)", fixtures::randomGraph(12, 0.3, 4), 40}}) {
+    SCOPED_TRACE(c.name);
+    prepare(c.graph, c.subgraphs);
+    params.bundleMaxIterations = 12;
+    const int alpha = fixtures::stabilityNumber(graph);
+    ASSERT_EQ(run(0.5), 0);
+    const double interiorPointBound = bound;
+    EXPECT_EQ(stats().masterGradientEvaluations, 0);
+
+    setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+    ASSERT_EQ(run(0.5), 0);
+    const double firstOrderBound = bound;
+    const int warmEvaluations = stats().masterGradientEvaluations;
+    EXPECT_EQ(stats().masterFallbacks, 0);
+    for (const BundleIterationRecord& r : stats().records) {
+      double sum = 0.0;
+      for (double a : r.alpha) {
+        EXPECT_GE(a, 0.0);
+        sum += a;
+      }
+      EXPECT_NEAR(sum, 1.0, 1e-12);
+    }
+    setenv("TARNWICK_MASTER_WARM_START", "0", 1);
+    ASSERT_EQ(run(0.5), 0);
+    const int coldEvaluations = stats().masterGradientEvaluations;
+    unsetenv("TARNWICK_MASTER_WARM_START");
+    unsetenv("TARNWICK_MASTER_SOLVER");
+
+    EXPECT_GE(firstOrderBound, alpha - 1e-6);
+    EXPECT_GE(interiorPointBound, alpha - 1e-6);
+    EXPECT_NEAR(firstOrderBound, interiorPointBound, 2e-4 * interiorPointBound);
+    EXPECT_GT(warmEvaluations, 0);
+    EXPECT_LT(warmEvaluations, coldEvaluations);
+  }
+}
+
 }  // namespace

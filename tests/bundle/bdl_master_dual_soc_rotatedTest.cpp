@@ -66,40 +66,46 @@ void PrintTo(const MasterCase& c, std::ostream* out) {
 
 class MasterAgainstReference : public testing::TestWithParam<MasterCase> {};
 
-// The statement of the master problem, checked at the solver's full accuracy
-// (the run's own looser tolerance only has to place a trial point).
+// The statement of the master problem, checked at each solver's full
+// accuracy (the run's own looser tolerance only has to place a trial point).
 TEST_P(MasterAgainstReference, TrialPointMultipliersAndObjectiveMatchProjectedGradient) {
   MasterQp qp = randomQp(GetParam().bundleSize, GetParam().t, GetParam().seed);
-  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
-  Vec newPoint, alpha;
-  double solveSeconds = -1.0;
-  setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
-  const int status =
-      master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
-  unsetenv("TARNWICK_MASTER_TOLERANCE");
-  ASSERT_EQ(status, 0);
-  EXPECT_GE(solveSeconds, 0.0);
-
   const Reference reference = solveByProjectedGradient(qp);
-  ASSERT_EQ(alpha.size(), qp.G.size());
-  ASSERT_EQ(newPoint.size(), qp.center.size());
-  EXPECT_NEAR(std::accumulate(alpha.begin(), alpha.end(), 0.0), 1.0, 1e-6);
-  for (size_t j = 0; j < alpha.size(); ++j) {
-    EXPECT_GE(alpha[j], -1e-6);
-    EXPECT_NEAR(alpha[j], reference.alpha[j], 1e-4) << "alpha " << j;
+  for (const char* solver : {"interior-point", "first-order"}) {
+    SCOPED_TRACE(solver);
+    bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+    Vec newPoint, alpha;
+    double solveSeconds = -1.0;
+    setenv("TARNWICK_MASTER_SOLVER", solver, 1);
+    setenv("TARNWICK_MASTER_TOLERANCE", "1e-9", 1);
+    const int status =
+        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
+    unsetenv("TARNWICK_MASTER_TOLERANCE");
+    unsetenv("TARNWICK_MASTER_SOLVER");
+    ASSERT_EQ(status, 0);
+    EXPECT_GE(solveSeconds, 0.0);
+    EXPECT_EQ(master.firstOrderFallbacks, 0);
+
+    ASSERT_EQ(alpha.size(), qp.G.size());
+    ASSERT_EQ(newPoint.size(), qp.center.size());
+    EXPECT_NEAR(std::accumulate(alpha.begin(), alpha.end(), 0.0), 1.0, 1e-6);
+    for (size_t j = 0; j < alpha.size(); ++j) {
+      EXPECT_GE(alpha[j], -1e-6);
+      EXPECT_NEAR(alpha[j], reference.alpha[j], 1e-4) << "alpha " << j;
+    }
+    const Vec expectedPoint = qp.trialPoint(reference.alpha, reference.dLambda);
+    for (size_t i = 0; i < newPoint.size(); ++i) {
+      EXPECT_NEAR(newPoint[i], expectedPoint[i], 1e-4 * std::max(1.0, qp.t)) << "entry " << i;
+    }
+    // The objective at the master's own solution: D lambda follows from the
+    // trial point and alpha.
+    Vec dLambda = qp.applyG(alpha);
+    for (size_t i = 0; i < dLambda.size(); ++i) {
+      dLambda[i] = (qp.center[i] - newPoint[i]) / qp.t - dLambda[i];
+    }
+    EXPECT_NEAR(qp.objective(alpha, dLambda), qp.objective(reference.alpha, reference.dLambda),
+                1e-6 * std::max(1.0, qp.t));
   }
-  const Vec expectedPoint = qp.trialPoint(reference.alpha, reference.dLambda);
-  for (size_t i = 0; i < newPoint.size(); ++i) {
-    EXPECT_NEAR(newPoint[i], expectedPoint[i], 1e-4 * std::max(1.0, qp.t)) << "entry " << i;
-  }
-  // The objective at the master's own solution: D lambda follows from the
-  // trial point and alpha.
-  Vec dLambda = qp.applyG(alpha);
-  for (size_t i = 0; i < dLambda.size(); ++i) {
-    dLambda[i] = (qp.center[i] - newPoint[i]) / qp.t - dLambda[i];
-  }
-  EXPECT_NEAR(qp.objective(alpha, dLambda), qp.objective(reference.alpha, reference.dLambda),
-              1e-6 * std::max(1.0, qp.t));
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallBundles, MasterAgainstReference,
@@ -120,29 +126,66 @@ TEST(MasterProblem, SingleElementGetsTheWholeWeight) {
   EXPECT_NEAR(alpha[0], 1.0, 1e-7);
 }
 
-// A tolerance that is no number in (0, 1) fails every call and says why.
-TEST(MasterProblem, BadToleranceSettingIsReportedAndTheCallFails) {
+// A tolerance that is no number in (0, 1), or a solver that is none of the
+// two, fails every call and says which variable is wrong.
+TEST(MasterProblem, BadSettingIsReportedAndTheCallFails) {
   MasterQp qp = randomQp(2, 1.0, 5);
   bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
-  for (const char* setting : {"loose", "0", "1", "1e-6x"}) {
-    setenv("TARNWICK_MASTER_TOLERANCE", setting, 1);
+  struct Setting {
+    const char* variable;
+    const char* value;
+  };
+  for (const Setting& c :
+       {Setting{"TARNWICK_MASTER_TOLERANCE", "loose"}, Setting{"TARNWICK_MASTER_TOLERANCE", "0"},
+        Setting{"TARNWICK_MASTER_TOLERANCE", "1"}, Setting{"TARNWICK_MASTER_TOLERANCE", "1e-6x"},
+        Setting{"TARNWICK_MASTER_SOLVER", "simplex"}, Setting{"TARNWICK_MASTER_SOLVER", ""}}) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    setenv(c.variable, c.value, 1);
     Vec newPoint{5.0}, alpha{5.0};
     double solveSeconds = 0.0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(
-        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), -1)
-        << setting;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("TARNWICK_MASTER_TOLERANCE"),
-              std::string::npos)
-        << setting;
-    EXPECT_EQ(newPoint, Vec{5.0}) << setting;
+        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.variable), std::string::npos);
+    EXPECT_EQ(newPoint, Vec{5.0});
+    unsetenv(c.variable);
   }
-  setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
-  Vec newPoint, alpha;
-  double solveSeconds = 0.0;
-  EXPECT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
-            0);
+  for (const char* solver : {"interior-point", "first-order"}) {
+    setenv("TARNWICK_MASTER_SOLVER", solver, 1);
+    setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
+    Vec newPoint, alpha;
+    double solveSeconds = 0.0;
+    EXPECT_EQ(
+        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), 0)
+        << solver;
+  }
   unsetenv("TARNWICK_MASTER_TOLERANCE");
+  unsetenv("TARNWICK_MASTER_SOLVER");
+}
+
+// A first-order solve that runs out of its budget before it reaches the
+// tolerance is not handed on: the interior-point solver's answer is, and the
+// fallback is counted.
+TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint) {
+  MasterQp qp = randomQp(3, 1.0, 8);
+  bdl_master_dual_soc_rotated interiorPoint(qp.tI, qp.bI, qp.DI);
+  Vec expectedPoint, expectedAlpha;
+  double solveSeconds = 0.0;
+  ASSERT_EQ(interiorPoint.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, expectedPoint,
+                                              expectedAlpha, solveSeconds),
+            0);
+
+  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+  master.firstOrderIterationLimit = 2;
+  setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+  Vec newPoint, alpha;
+  const int status =
+      master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
+  unsetenv("TARNWICK_MASTER_SOLVER");
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(master.firstOrderFallbacks, 1);
+  EXPECT_EQ(newPoint, expectedPoint);
+  EXPECT_EQ(alpha, expectedAlpha);
 }
 
 TEST(MasterProblem, FailsCleanlyWithoutSubgraphs) {

@@ -241,7 +241,10 @@ TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
         Refusal{"TARNWICK_MASTER_TOLERANCE", "2",
                 "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: \"2\" is no number in (0, 1)\n"},
         Refusal{"TARNWICK_THETA_MARGIN", "0",
-                "tarnwick-pilot: TARNWICK_THETA_MARGIN: \"0\" is no number in (0, 1)\n"}}) {
+                "tarnwick-pilot: TARNWICK_THETA_MARGIN: \"0\" is no number in (0, 1)\n"},
+        Refusal{"TARNWICK_MASTER_SOLVER", "simplex",
+                "tarnwick-pilot: TARNWICK_MASTER_SOLVER: \"simplex\" is none of "
+                "interior-point, first-order\n"}}) {
     SCOPED_TRACE(c.variable);
     setenv(c.variable, c.value, 1);
     const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
