@@ -139,7 +139,12 @@ Line bundleBound(Graph& graph, const SolveOptions& options) {
   const BundleRunStats& stats = bundle.lastRunStats();
   std::cerr << "oracle " << stats.oracleSeconds << " s in " << stats.oracleCalls
             << " calls, master " << stats.masterSeconds << " s in " << stats.iterations
-            << " calls, stop " << stopName(stats.stop) << std::endl;
+            << " calls, stop " << stopName(stats.stop);
+  if (stats.masterGradientEvaluations > 0) {
+    std::cerr << ", first-order master " << stats.masterGradientEvaluations
+              << " gradient evaluations, " << stats.masterFallbacks << " fallbacks";
+  }
+  std::cerr << std::endl;
   return {"",
           graph.numVertices,
           graph.numEdges,
