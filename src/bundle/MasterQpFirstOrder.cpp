@@ -255,13 +255,15 @@ MasterQpFirstOrder::Result MasterQpFirstOrder::solve(const Vec& center, const st
   }
 
   // Curvature of each block along feasible steps: t times the largest
-  // eigenvalue of its Gram matrix on zero-sum directions. Since
-  // |a + b|^2 <= (1 + c)|a|^2 + (1 + 1/c)|b|^2, these weighted by 1 + c for
-  // alpha and 1 + 1/c for lambda majorise the Hessian: each block gets its
-  // own step, and the small subgraph blocks are not held back by the dense
-  // bundle block. c = 3 took the fewest iterations on the root runs of
-  // G(100, 0.15) (bench/RESULTS.md).
-  constexpr double kSplit = 3.0;
+  // eigenvalue of its Gram matrix on zero-sum directions, so that each block
+  // gets its own step and the small subgraph blocks are not held back by the
+  // dense bundle block. The lambda blocks alone are majorised exactly by
+  // theirs; the coupling through G alpha + D lambda is taken up by the
+  // bundle block at four times its own (since |a + b|^2 <= 4|a|^2 +
+  // (4/3)|b|^2) and, for the rest, by the backtracking check below. Of the
+  // weights tried on the root run of G(100, 0.15), 4 and 1 took the fewest
+  // gradient evaluations (bench/RESULTS.md).
+  constexpr double kBundleWeight = 4.0;
   Vec gram(static_cast<size_t>(m) * m, 0.0);
   for (int i = 0; i < sumB_; ++i) {
     const double* g = call.rowsOfG.data() + static_cast<size_t>(i) * m;
@@ -279,11 +281,11 @@ MasterQpFirstOrder::Result MasterQpFirstOrder::solve(const Vec& center, const st
                               w[a] = sum;
                             }
                           });
-  curvatureAlpha *= 1.0 + kSplit;
+  curvatureAlpha *= kBundleWeight;
   Vec curvature(p);
   double largest = curvatureAlpha;
   for (int K = 0; K < p; ++K) {
-    curvature[K] = (1.0 + 1.0 / kSplit) * t * blockCurvature_[K];
+    curvature[K] = t * blockCurvature_[K];
     largest = std::max(largest, curvature[K]);
   }
   // A block without curvature (one element, or columns that cancel) takes
@@ -329,8 +331,9 @@ MasterQpFirstOrder::Result MasterQpFirstOrder::solve(const Vec& center, const st
   Result result;
   result.iterations = 1;
   double momentum = 1.0;  // FISTA's t_k
-  // Backtracking factor on all curvatures: the weighted sum is a proven
-  // majorant only if the power method's estimates are not low.
+  // Backtracking factor on all curvatures, raised whenever a step's exact
+  // change of the objective exceeds the model's: every accepted step then
+  // descends as the method's analysis needs.
   double sigma = 1.0;
   auto done = [&](double g, const Iterate& x) {
     return g <= tolerance * (1.0 + std::fabs(x.objective));
