@@ -10,7 +10,8 @@
 //
 // --first-order solves the quadratic programme of the same problem with the
 // first-order method instead (to a gap of 1e-5 relative), from the simplices'
-// centres, without the last bundle column, and then the next bundle
+// centres; then, on a problem drawn with one bundle column more, the same
+// cold solve without that column, and the next bundle
 // iteration's two kinds of problem, each cold and from the solution just
 // found: the last column added with no linearisation error (a null step),
 // and the same with the centre moved to the trial point (a serious step).
@@ -51,7 +52,8 @@ const char* statusName(conic::SolutionStatus status) {
 
 // The first-order solves of the problem (its first bundleSize - 1 columns)
 // and of the next bundle iteration's, cold and warm.
-int firstOrderBench(const fixtures::MasterProblem& master, int repeats) {
+int firstOrderBench(const fixtures::MasterProblem& same, const fixtures::MasterProblem& master,
+                    int repeats) {
   constexpr double kTolerance = 1e-5;
   constexpr int kMaxIterations = 100000;
   using Vec = std::vector<double>;
@@ -80,6 +82,24 @@ int firstOrderBench(const fixtures::MasterProblem& master, int repeats) {
     allConverged = allConverged && result.converged;
     return result;
   };
+  {
+    const MasterQpFirstOrder sameSolver(same.stableSetCounts(), same.multiplierCounts(),
+                                        same.coefficients());
+    double seconds = 0.0;
+    MasterQpFirstOrder::Result result;
+    for (int r = 0; r < repeats; ++r) {
+      const auto start = std::chrono::steady_clock::now();
+      result = sameSolver.solve(same.centre(), same.subgradients(), same.errors(), same.step(),
+                                kTolerance, kMaxIterations, {}, {});
+      const double wall =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds = r == 0 ? wall : std::min(seconds, wall);
+    }
+    std::printf("%-22s m %2d  iterations %5d  %s  objective %.10g  gap %.2e  seconds %.3f\n",
+                "cone form's problem", same.bundleSize(), result.iterations,
+                result.converged ? "converged" : "limit", result.objective, result.gap, seconds);
+    allConverged = allConverged && result.converged;
+  }
   // The new column cuts at the centre (no linearisation error), as the
   // element of a null step's trial point nearly does.
   Vec errors(master.errors());
@@ -117,6 +137,7 @@ int main(int argc, char** argv) {
     std::printf("graph          G(%d, %.3g), seed %u, %d subgraphs\n", n, p, seed,
                 master.numSubgraphs());
     return firstOrderBench(
+        master,
         fixtures::MasterProblem::random(n, p, {{3, perSize}, {4, perSize}, {5, perSize}},
                                         std::max(m, 1) + 1, seed),
         repeats);
