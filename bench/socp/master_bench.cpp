@@ -9,7 +9,7 @@
 // reported, which on a shared machine are the ones closest to the solver's own.
 //
 // --first-order solves the quadratic programme of the same problem with the
-// first-order method instead (to a gap of 1e-5 relative), from the simplices'
+// first-order method instead (to a gap of 1e-6 relative), from the simplices'
 // centres; then, on a problem drawn with one bundle column more, the same
 // cold solve without that column, and the next bundle
 // iteration's two kinds of problem, each cold and from the solution just
@@ -54,7 +54,7 @@ const char* statusName(conic::SolutionStatus status) {
 // and of the next bundle iteration's, cold and warm.
 int firstOrderBench(const fixtures::MasterProblem& same, const fixtures::MasterProblem& master,
                     int repeats) {
-  constexpr double kTolerance = 1e-5;
+  constexpr double kTolerance = 1e-6;
   constexpr int kMaxIterations = 100000;
   using Vec = std::vector<double>;
   const MasterQpFirstOrder solver(master.stableSetCounts(), master.multiplierCounts(),

@@ -179,24 +179,24 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(
   // of the run is an oracle's certified one, so the tolerance moves the
   // run's path, never what it proves. 1e-6 instead of the interior-point
   // solver's 1e-8 takes a seventh of its iterations off the root run of
-  // G(100, 0.15) for the same bound. The first-order solver's measure, the
-  // Frank-Wolfe gap, shrinks about as the square root of the objective's
-  // error; at 1e-5 it stays within the range of the interior-point solutions'
-  // own gaps at 1e-6 (bench/RESULTS.md).
-  double tolerance = 0.0, firstOrderTolerance = 0.0;
-  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-6, tolerance, error) ||
-      !unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", 1e-5, firstOrderTolerance, error)) {
+  // G(100, 0.15) for the same bound. For the first-order solver it bounds
+  // the Frank-Wolfe gap, which shrinks about as the square root of the
+  // objective's error: at 1e-6 its runs end on the bounds of the
+  // interior-point solver at 1e-8 (bench/RESULTS.md).
+  constexpr double kDefaultTolerance = 1e-6;
+  double tolerance = 0.0;
+  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", kDefaultTolerance, tolerance,
+                                   error)) {
     writeErrorLine(error + "; no trial point");
     return -1;
   }
   lastFirstOrderIterations = 0;
   const std::clock_t start = std::clock();
-  const int status =
-      solver == MasterSolver::FirstOrder
-          ? solveByFirstOrder(center, subgradients, linearizationErrors, t, firstOrderTolerance,
-                              tolerance, alphaStart, newPoint, alpha)
-          : solveByInteriorPoint(center, subgradients, linearizationErrors, t, tolerance, newPoint,
-                                 alpha);
+  const int status = solver == MasterSolver::FirstOrder
+                         ? solveByFirstOrder(center, subgradients, linearizationErrors, t,
+                                             tolerance, alphaStart, newPoint, alpha)
+                         : solveByInteriorPoint(center, subgradients, linearizationErrors, t,
+                                                tolerance, newPoint, alpha);
   solveSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   return status;
 }
@@ -246,11 +246,13 @@ int bdl_master_dual_soc_rotated::solveByInteriorPoint(
   return 0;
 }
 
-int bdl_master_dual_soc_rotated::solveByFirstOrder(
-    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
-    std::vector<double>& linearizationErrors, double t, double tolerance,
-    double interiorPointTolerance, const std::vector<double>& alphaStart,
-    std::vector<double>& newPoint, std::vector<double>& alpha) {
+int bdl_master_dual_soc_rotated::solveByFirstOrder(std::vector<double>& center,
+                                                   std::vector<std::vector<double>>& subgradients,
+                                                   std::vector<double>& linearizationErrors,
+                                                   double t, double tolerance,
+                                                   const std::vector<double>& alphaStart,
+                                                   std::vector<double>& newPoint,
+                                                   std::vector<double>& alpha) {
   if (!firstOrder_) firstOrder_ = std::make_shared<const MasterQpFirstOrder>(tI, bI, DI);
   const bool warm = switchedOnByEnvironment("TARNWICK_MASTER_WARM_START");
   MasterQpFirstOrder::Result result = firstOrder_->solve(
@@ -261,8 +263,8 @@ int bdl_master_dual_soc_rotated::solveByFirstOrder(
     // A solve that has not proven its accuracy is done again by the
     // interior-point solver rather than handed on.
     ++firstOrderFallbacks;
-    return solveByInteriorPoint(center, subgradients, linearizationErrors, t,
-                                interiorPointTolerance, newPoint, alpha);
+    return solveByInteriorPoint(center, subgradients, linearizationErrors, t, tolerance, newPoint,
+                                alpha);
   }
   alpha = std::move(result.alpha);
   lambdaStart_ = std::move(result.lambda);

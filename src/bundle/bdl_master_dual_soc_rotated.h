@@ -54,8 +54,8 @@ class bdl_master_dual_soc_rotated {
                            std::vector<double>& newPoint, std::vector<double>& alpha);
   int solveByFirstOrder(std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
                         std::vector<double>& linearizationErrors, double t, double tolerance,
-                        double interiorPointTolerance, const std::vector<double>& alphaStart,
-                        std::vector<double>& newPoint, std::vector<double>& alpha);
+                        const std::vector<double>& alphaStart, std::vector<double>& newPoint,
+                        std::vector<double>& alpha);
 
   // The first-order solver's fixed data (built on its first use, shared by
   // copies) and the lambda its last solve ended at.
