@@ -192,11 +192,14 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(
   }
   lastFirstOrderIterations = 0;
   const std::clock_t start = std::clock();
-  const int status = solver == MasterSolver::FirstOrder
-                         ? solveByFirstOrder(center, subgradients, linearizationErrors, t,
-                                             tolerance, alphaStart, newPoint, alpha)
-                         : solveByInteriorPoint(center, subgradients, linearizationErrors, t,
-                                                tolerance, newPoint, alpha);
+  // A run whose first-order solve once fell short stays with the
+  // interior-point solver: its later problems are as hard, and each such
+  // solve costs the whole budget before the fallback.
+  const bool firstOrder = solver == MasterSolver::FirstOrder && firstOrderFallbacks == 0;
+  const int status = firstOrder ? solveByFirstOrder(center, subgradients, linearizationErrors, t,
+                                                    tolerance, alphaStart, newPoint, alpha)
+                                : solveByInteriorPoint(center, subgradients, linearizationErrors, t,
+                                                       tolerance, newPoint, alpha);
   solveSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   return status;
 }

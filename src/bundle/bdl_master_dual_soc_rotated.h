@@ -41,7 +41,9 @@ class bdl_master_dual_soc_rotated {
   int sumT;
   // The first-order solver's budget of gradient evaluations per solve; a
   // solve that ends on it without reaching the tolerance is solved again by
-  // the interior-point solver, and counted.
+  // the interior-point solver and counted, and every later solve of this
+  // object (the copy a bundle run works with) goes to the interior-point
+  // solver directly.
   int firstOrderIterationLimit = 3000;
   int firstOrderFallbacks = 0;
   // Gradient evaluations of the last solve; 0 after an interior-point one.

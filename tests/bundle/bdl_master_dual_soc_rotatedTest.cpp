@@ -164,8 +164,8 @@ TEST(MasterProblem, BadSettingIsReportedAndTheCallFails) {
 }
 
 // A first-order solve that runs out of its budget before it reaches the
-// tolerance is not handed on: the interior-point solver's answer is, and the
-// fallback is counted.
+// tolerance is not handed on: the interior-point solver's answer is, the
+// fallback is counted, and the later solves go to the interior-point solver.
 TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint) {
   MasterQp qp = randomQp(3, 1.0, 8);
   bdl_master_dual_soc_rotated interiorPoint(qp.tI, qp.bI, qp.DI);
@@ -186,6 +186,16 @@ TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint
   EXPECT_EQ(master.firstOrderFallbacks, 1);
   EXPECT_EQ(newPoint, expectedPoint);
   EXPECT_EQ(alpha, expectedAlpha);
+
+  // The run then stays with the interior-point solver.
+  setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+  master.firstOrderIterationLimit = 100000;
+  ASSERT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
+            0);
+  unsetenv("TARNWICK_MASTER_SOLVER");
+  EXPECT_EQ(master.lastFirstOrderIterations, 0);
+  EXPECT_EQ(master.firstOrderFallbacks, 1);
+  EXPECT_EQ(newPoint, expectedPoint);
 }
 
 TEST(MasterProblem, FailsCleanlyWithoutSubgraphs) {
