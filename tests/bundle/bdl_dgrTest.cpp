@@ -190,6 +190,7 @@ TEST_F(BundleIteration, EitherMasterSolverGivesTheSameKindOfBound) {
     prepare(c.graph, c.subgraphs);
     params.bundleMaxIterations = 12;
     const int alpha = fixtures::stabilityNumber(graph);
+    setenv("TARNWICK_MASTER_SOLVER", "interior-point", 1);
     ASSERT_EQ(run(0.5), 0);
     const double interiorPointBound = bound;
     EXPECT_EQ(stats().masterGradientEvaluations, 0);

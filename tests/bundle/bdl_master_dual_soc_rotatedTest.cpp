@@ -171,6 +171,7 @@ TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint
   bdl_master_dual_soc_rotated interiorPoint(qp.tI, qp.bI, qp.DI);
   Vec expectedPoint, expectedAlpha;
   double solveSeconds = 0.0;
+  setenv("TARNWICK_MASTER_SOLVER", "interior-point", 1);
   ASSERT_EQ(interiorPoint.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, expectedPoint,
                                               expectedAlpha, solveSeconds),
             0);
