@@ -242,10 +242,7 @@ int bdl_master_dual_soc_rotated::solveByInteriorPoint(
     return -1;
   }
   alpha = x->slice(0, m)->level();
-  std::vector<double> lambda = x->slice(m, m + sumT)->level();
-  newPoint = trialPoint(center, subgradients, alpha, lambda, t);
-  // Where a first-order solve after a fallback starts.
-  lambdaStart_ = std::move(lambda);
+  newPoint = trialPoint(center, subgradients, alpha, x->slice(m, m + sumT)->level(), t);
   return 0;
 }
 
