@@ -12,10 +12,12 @@ namespace {
 // threshold. Whole pilot trees with and without it are in bench/RESULTS.md.
 constexpr int kWindow = 5;
 constexpr double kOptimism = 2.0;
-// The runs of a 1zc.128 tree took theta down by 0.30 at most (median 0.14),
-// the root of G(100, 0.15) by 0.34; none that started 0.4 or more above its
-// threshold reached it (bench/RESULTS.md).
-constexpr double kThetaMargin = 0.5;
+// A bundle run costs a worker 1 to 4 s where theta costs 0.05 to 0.4 s, and
+// what it saves is a small subtree: whole pilot trees got faster at every
+// step from 0.5 down to 0.05 (five instances, 1zc.128 48.6 s to 6.0 s,
+// C125.9 28.0 s to 4.0 s), with 10 to 95 % more nodes, and no faster at
+// 0.02 (bench/RESULTS.md). Runs that start this close prune mostly.
+constexpr double kThetaMargin = 0.05;
 
 bool extrapolationSwitchedOn() { return switchedOnByEnvironment("TARNWICK_BUNDLE_EARLY_STOP"); }
 

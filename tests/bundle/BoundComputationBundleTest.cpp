@@ -296,8 +296,10 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
 // theta prunes with a certified bound below it, one far below theta
 // branches on a certified bound at or above it (CSDP's optimum as the
 // reference), each with that one solve; one within the margin gets a bundle
-// run. Every call adds its decision to the process's tally.
+// run (a margin of 0.5 here, so that the three offsets stay clear of its
+// edges). Every call adds its decision to the process's tally.
 TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
+  setenv("TARNWICK_THETA_MARGIN", "0.5", 1);
   const std::vector<FixtureCase> cases = {
       {"C9", fixtures::cycle(9), 4},
       {"Petersen", fixtures::petersen(), 4},
@@ -351,6 +353,7 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
     unsetenv("TARNWICK_PILOT_THETA_DECIDES");
     unsetenv("TARNWICK_ORACLE_ENGINE");
   }
+  unsetenv("TARNWICK_THETA_MARGIN");
 }
 
 // The run's first evaluation answered from the theta solve that chose the
