@@ -207,6 +207,10 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     if (thetaDecides() && std::isfinite(pruneBelow)) {
       thetaOracle.decideNextSolve(pruneBelow, pruneBelow + stopRule.thetaMargin);
     }
+    // From the end of theta's solve at the parent, as the solver's nodes
+    // start (TARNWICK_WARM_START=0: from the engine's own point).
+    const std::vector<int> globalVertices = globalVerticesOf(*graph);
+    thetaOracle.startNextSolveFrom(keptStartFor(globalVertices));
     std::vector<double> noSubgradient;
     const auto thetaStart = std::chrono::steady_clock::now();
     ++lastRunStats_.oracleCalls;
@@ -228,6 +232,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     // Theta decides the node when it prunes it, and when it lies so far
     // above the threshold that no run would take it there.
     const bool prunes = theta.sdpBound < pruneBelow;
+    if (!prunes) keepEndPoint(globalVertices, theta.endPoint);
     if (prunes || stopRule.outOfReachFromTheta(theta.sdpBound)) {
       lastDecision_ = prunes ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach;
       lastRunStats_.stop = prunes ? BundleStop::Pruned : BundleStop::Hopeless;

@@ -73,14 +73,10 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   boundThetaModelSize(model, n, 0);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
-  std::vector<int> globalVertices;
-  bool warm = false;
-  if (warmStart_) {
-    for (const Vertex& v : graph->vertices) globalVertices.push_back(v.globalNumber);
-    std::shared_ptr<const conic::StartPoint> start = starts_.startFor(globalVertices);
-    warm = start != nullptr;
-    model.setStartPoint(std::move(start));
-  }
+  const std::vector<int> globalVertices = globalVerticesOf(*graph);
+  std::shared_ptr<const conic::StartPoint> start = keptStartFor(globalVertices);
+  const bool warm = start != nullptr;
+  model.setStartPoint(std::move(start));
   model.solve();
   if (std::string(model.getBackendName()) == "first-order") {
     (warm ? startFigures_.warmSolves : startFigures_.coldSolves) += 1;
@@ -88,9 +84,25 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
         model.getSolverIterations();
   }
   // A node proven below the threshold is pruned: no child will start from it.
-  if (warmStart_ && model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
-    starts_.store(globalVertices, model.endPoint());
+  if (model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
+    keepEndPoint(globalVertices, model.endPoint());
   return acceptSolution(model, X, n, bound, branchVar);
+}
+
+std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {
+  std::vector<int> globalVertices;
+  for (const Vertex& v : graph.vertices) globalVertices.push_back(v.globalNumber);
+  return globalVertices;
+}
+
+std::shared_ptr<const conic::StartPoint> BoundComputationTheta::keptStartFor(
+    const std::vector<int>& globalVertices) {
+  return warmStart_ ? starts_.startFor(globalVertices) : nullptr;
+}
+
+void BoundComputationTheta::keepEndPoint(const std::vector<int>& globalVertices,
+                                         std::shared_ptr<const conic::StartPoint> endPoint) {
+  if (warmStart_) starts_.store(globalVertices, std::move(endPoint));
 }
 
 double BoundComputationTheta::memoryEstimateBytes(long long n, long long m) const {

@@ -62,6 +62,18 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // Takes the result of a solved model: counters, bound, vector, branching.
   int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
                      double& bound, int& branchVar);
+  // The global numbers of the graph's vertices, in local order: the key of
+  // the kept iterates.
+  static std::vector<int> globalVerticesOf(const Graph& graph);
+  // Where a theta solve of the graph with these vertices may start: the
+  // kept iterate of a node that contained them all (its parent, as a rule),
+  // restricted to them; null when none is kept or warm starts are off.
+  std::shared_ptr<const conic::StartPoint> keptStartFor(const std::vector<int>& globalVertices);
+  // Keeps the end point of a theta solve for the nodes below it (nothing
+  // when warm starts are off). A node pruned by it has no children: callers
+  // keep only the end points of nodes that branch.
+  void keepEndPoint(const std::vector<int>& globalVertices,
+                    std::shared_ptr<const conic::StartPoint> endPoint);
 
  private:
   void setRandomVector(int n);

@@ -112,6 +112,10 @@ void Oracle_SS::decideNextSolve(double pruneBelow, double looseAbove) {
   decision_ = Decision{pruneBelow, looseAbove};
 }
 
+void Oracle_SS::startNextSolveFrom(std::shared_ptr<const conic::StartPoint> start) {
+  start_ = std::move(start);
+}
+
 bool Oracle_SS::lastSolveStoppedEarly() const { return lastSolveStoppedEarly_; }
 
 bool Oracle_SS::lastCallSolved() const { return lastCallSolved_; }

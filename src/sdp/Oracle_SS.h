@@ -58,6 +58,10 @@ class Oracle_SS {
   // inexact iterate's. At zero multipliers (theta) the solve also rests its
   // certificate on theta's own size bound, the trace 1 + the objective.
   void decideNextSolve(double pruneBelow, double looseAbove);
+  // The next solve starts from `start` (an end point of a theta solve of a
+  // graph with these vertices, or null for the engine's own start); later
+  // solves start from the previous one's end as always.
+  void startNextSolveFrom(std::shared_ptr<const conic::StartPoint> start);
   // True when the last call was such a solve and it stopped before the
   // oracle's tolerance (at the threshold, or loosely above looseAbove).
   bool lastSolveStoppedEarly() const;

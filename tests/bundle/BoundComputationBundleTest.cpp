@@ -9,6 +9,7 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/RunSeed.h"
+#include "bnb/Subproblem.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
 #include "conic/Domain.h"
@@ -354,6 +355,53 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
     unsetenv("TARNWICK_ORACLE_ENGINE");
   }
   unsetenv("TARNWICK_THETA_MARGIN");
+}
+
+// One bound object bounds a node and then its two children, as a pilot
+// worker does: the children's theta solves start from the node's kept
+// iterate restricted to their vertices (a start of another shape would make
+// the oracle refuse the solve), and their certified bounds stay at or above
+// theta, the same as from a cold start up to the oracle's accuracy, with
+// the threshold far below theta (out of reach) and above it (pruned).
+TEST_F(BundleBound, ChildrenStartFromTheParentsThetaAndKeepTheProvenBound) {
+  const std::vector<FixtureCase> cases = {
+      {"Petersen", fixtures::petersen(), 4},
+      {"Paley(13)", fixtures::paley(13), 3},
+      {"G(20, 0.3)", fixtures::randomGraph(20, 0.3, 7), 0},
+  };
+  setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
+  for (FixtureCase c : cases) {
+    Subproblem parent(c.graph);
+    for (int value : {0, 1}) {
+      Subproblem child(parent, 1, value);
+      if (child.graph.numVertices < 3) continue;
+      setenv("TARNWICK_SDP_ENGINE", "csdp", 1);
+      const double childTheta = theta(child.graph);
+      unsetenv("TARNWICK_SDP_ENGINE");
+      for (double offset : {-1.0, 0.3}) {
+        const std::string name = c.name + (value == 1 ? " fixing" : " removing") +
+                                 " vertex 1, threshold theta " + std::to_string(offset);
+        double bounds[2] = {0.0, 0.0};
+        for (const char* warm : {"1", "0"}) {
+          setenv("TARNWICK_WARM_START", warm, 1);
+          BoundComputationBundle bundle;
+          double bound = -1.0;
+          int branchVar = 0;
+          ASSERT_EQ(bundle.getUpperBound(&parent.graph, bound, branchVar, 0, -1e9), 0) << name;
+          ASSERT_EQ(bundle.getUpperBound(&child.graph, bound, branchVar, 0, childTheta + offset), 0)
+              << name << " warm " << warm;
+          EXPECT_GE(bound, childTheta - 1e-7) << name << " warm " << warm;
+          EXPECT_EQ(bundle.lastDecision(),
+                    offset > 0.0 ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach)
+              << name << " warm " << warm;
+          bounds[warm[0] == '1' ? 0 : 1] = bound;
+        }
+        if (offset < 0.0) EXPECT_NEAR(bounds[0], bounds[1], 1e-3 * (1.0 + childTheta)) << name;
+      }
+    }
+  }
+  unsetenv("TARNWICK_WARM_START");
+  unsetenv("TARNWICK_ORACLE_ENGINE");
 }
 
 // The run's first evaluation answered from the theta solve that chose the

@@ -265,13 +265,15 @@ const char* const kDecisions[] = {"theta_pruned",    "theta_out_of_reach",    "b
 // threshold or is solved in full; the value is alpha either way. Five
 // disjoint 5-cycles: theta (5 sqrt 5) lies 0.18 above the threshold, so with
 // a margin of 0.05 the root branches on theta alone and theta prunes both
-// children, on either oracle engine, in the workers' own tallies. (The
+// children (from the root's theta iterate, or cold with warm starts off),
+// on either oracle engine, in the workers' own tallies. (The
 // bundle runs' classes are counted in the bundle bound's own tests; one
 // bundle run here takes a minute under the sanitizers.)
 TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
   struct DecisionCase {
     const char* decides;
     const char* engine;
+    const char* warm;
   };
   std::vector<Edge> edges;
   for (int cycle = 0; cycle < 5; ++cycle) {
@@ -280,13 +282,16 @@ TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
   }
   const Graph graph = fixtures::makeGraph(25, edges);
   const int alpha = fixtures::stabilityNumber(graph);
-  for (const DecisionCase& c : {DecisionCase{"1", "first-order"}, DecisionCase{"0", "first-order"},
-                                DecisionCase{"1", "csdp"}}) {
-    SCOPED_TRACE(std::string("decides ") + c.decides + " on " + c.engine);
-    const solver::Run run = solver::solve(
-        TARNWICK_PILOT, graph, 3, {"--seed", "3"},
-        {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
-         std::string("TARNWICK_ORACLE_ENGINE=") + c.engine, "TARNWICK_THETA_MARGIN=0.05"});
+  for (const DecisionCase& c :
+       {DecisionCase{"1", "first-order", "1"}, DecisionCase{"0", "first-order", "1"},
+        DecisionCase{"1", "first-order", "0"}, DecisionCase{"1", "csdp", "1"}}) {
+    SCOPED_TRACE(std::string("decides ") + c.decides + " on " + c.engine + ", warm starts " +
+                 c.warm);
+    const solver::Run run =
+        solver::solve(TARNWICK_PILOT, graph, 3, {"--seed", "3"},
+                      {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
+                       std::string("TARNWICK_ORACLE_ENGINE=") + c.engine,
+                       "TARNWICK_THETA_MARGIN=0.05", std::string("TARNWICK_WARM_START=") + c.warm});
     ASSERT_FALSE(run.result.timedOut) << run.result.out;
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
     EXPECT_EQ(parseReport(run.result.out).value, alpha);
