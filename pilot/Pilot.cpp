@@ -620,6 +620,29 @@ int runPilotProgram(const std::vector<std::string>& words,
   return runPilot(run, createBoundObjects);
 }
 
+namespace {
+
+// The message of the first environment switch that holds a value the run
+// cannot take, or empty: a bad engine, tolerance, margin or master solver
+// would fail every bound of the tree, so the pilot refuses it before the
+// first node.
+std::string environmentSwitchError() {
+  std::string error;
+  for (const char* variable : {"TARNWICK_SDP_ENGINE", "TARNWICK_ORACLE_ENGINE"}) {
+    conic::SdpEngine engine = conic::SdpEngine::Auto;
+    if (!conic::sdpEngineFromEnvironment(variable, engine, error)) return error;
+  }
+  for (const char* variable : {"TARNWICK_MASTER_TOLERANCE", "TARNWICK_THETA_MARGIN"}) {
+    double value = 0.0;
+    if (!unitIntervalFromEnvironment(variable, 0.5, value, error)) return error;
+  }
+  MasterSolver solver = MasterSolver::InteriorPoint;
+  if (!masterSolverFromEnvironment(solver, error)) return error;
+  return "";
+}
+
+}  // namespace
+
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
@@ -640,27 +663,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   }
   read_params();
   p.rules = nodeRulesFromEnvironment();
-  // A switch that names no engine would fail every bound of the tree.
-  for (const char* variable : {"TARNWICK_SDP_ENGINE", "TARNWICK_ORACLE_ENGINE"}) {
-    conic::SdpEngine engine = conic::SdpEngine::Auto;
-    std::string message;
-    if (!conic::sdpEngineFromEnvironment(variable, engine, message)) {
-      if (p.rank == 0) std::cerr << "tarnwick-pilot: " << message << std::endl;
-      return finalizeWith(1);
-    }
-  }
-  for (const char* variable : {"TARNWICK_MASTER_TOLERANCE", "TARNWICK_THETA_MARGIN"}) {
-    double value = 0.0;
-    std::string error;
-    if (!unitIntervalFromEnvironment(variable, 0.5, value, error)) {
-      if (p.rank == 0) std::cerr << "tarnwick-pilot: " << error << std::endl;
-      return finalizeWith(1);
-    }
-  }
-  MasterSolver masterSolver = MasterSolver::InteriorPoint;
-  std::string solverError;
-  if (!masterSolverFromEnvironment(masterSolver, solverError)) {
-    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << solverError << std::endl;
+  const std::string switchError = environmentSwitchError();
+  if (!switchError.empty()) {
+    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << switchError << std::endl;
     return finalizeWith(1);
   }
   if (!readInstanceEverywhere(p)) {

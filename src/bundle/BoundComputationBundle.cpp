@@ -39,10 +39,7 @@ double initialWeight(int sumB, int n, int numEdges) {
 // Whether the bundle run's first evaluation (zero multipliers: theta) takes
 // the theta solve the choice of subgraphs made, the default;
 // TARNWICK_BUNDLE_THETA_REUSE=0 solves theta again there.
-bool thetaReused() {
-  const char* setting = std::getenv("TARNWICK_BUNDLE_THETA_REUSE");
-  return setting == nullptr || std::string(setting) != "0";
-}
+bool thetaReused() { return switchedOnByEnvironment("TARNWICK_BUNDLE_THETA_REUSE"); }
 
 // Whether theta's solve before a bundle run only decides the node against
 // its threshold (stops once it proves the node pruned, loosely once theta is

@@ -182,7 +182,9 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   const std::optional<Decision> decision = decision_;
   decision_.reset();
   stableSetValue = stableSetPart(y);
-  if (adoptedTheta_ && std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; })) {
+  // Zero multipliers: theta's own model.
+  const bool atTheta = std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; });
+  if (adoptedTheta_ && atTheta) {
     ThetaSolve theta = std::move(*adoptedTheta_);
     adoptedTheta_.reset();
     sdpValue = theta.sdpValue;
@@ -216,8 +218,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
     // Under theta's own cost tr X = 1 + the objective, a far smaller size
     // than n + 1 where theta is small: the certificate proves a threshold
     // sooner.
-    if (std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0; }))
-      model.boundSize(1.0, 1.0);
+    if (atTheta) model.boundSize(1.0, 1.0);
     model.setDecisionThreshold(decision->pruneBelow - stableSetValue);
     model.setLooseStopLevel(decision->looseAbove - stableSetValue);
   }
