@@ -321,6 +321,9 @@ struct Worker {
   // Set while the root waits to be branched: then its children are split
   // further until there is a node for every worker.
   bool rampUpPending = false;
+  // Set when the node in the queue is the piece kept by a split for an idle
+  // worker: that piece is bounded before this worker splits again.
+  bool keptPieceQueued = false;
 };
 
 Subproblem takeNode(Worker& w) {
@@ -409,10 +412,9 @@ void rampUp(const Process& p, Worker& w) {
   }
 }
 
-// Asks for one idle worker per queued node but one and hands each granted
-// worker a node; the master's answer refreshes lb and V.
-void shareQueue(Process& p, Worker& w) {
-  const int wanted = static_cast<int>(w.L.size()) - 1;
+// Asks the master for up to `wanted` idle workers; its answer refreshes lb
+// and V. The ranks granted, each now waiting for a node from this worker.
+std::vector<int> requestWorkers(Process& p, Worker& w, int wanted) {
   sendKeyword(kGetSlaves, 0);
   sendInts(&wanted, 1, 0, kRequestCountTag);
   const int k = receiveInt(0, kAnswerCountTag);
@@ -420,9 +422,43 @@ void shareQueue(Process& p, Worker& w) {
   std::vector<int> granted(k);
   receiveInts(granted.data(), k, 0, kAnswerRanksTag);
   receiveInts(p.V.data(), p.n, 0, kAnswerIncumbentVectorTag);
-  for (int receiver : granted) {
+  return granted;
+}
+
+// Asks for one idle worker per queued node but one and hands each granted
+// worker a node.
+void shareQueue(Process& p, Worker& w) {
+  for (int receiver : requestWorkers(p, w, static_cast<int>(w.L.size()) - 1)) {
     sendHandoff(p, w, takeNode(w), receiver);
   }
+}
+
+// The trees of these bounds are narrow: most nodes are pruned, and a worker
+// that went idle waited for the next branching anywhere while nothing was
+// queued, about 40 % of the workers' time on 1zc.128 with 14 of them. So a
+// worker with an empty queue asks for an idle worker before it bounds a
+// node, and if it gets one it splits the node on a vertex of largest degree,
+// as the ramp-up does, hands over the piece without that vertex (the larger
+// subtree) and keeps the other. Each piece is bounded by its own worker, so
+// the split spends time that was idle. The kept piece is bounded before its
+// worker splits again: splitting on until no worker was idle cut 1zc.128
+// further but took brock200_4 about twice as long.
+bool splitForIdleWorker(Process& p, Worker& w, Subproblem& node) {
+  const bool keptPiece = w.keptPieceQueued;
+  w.keptPieceQueued = false;
+  if (!p.rules.idleSplit || keptPiece || !w.L.empty() || p.mustStop() ||
+      node.graph.numVertices <= params.exhaustiveMaxVertices) {
+    return false;
+  }
+  const int v = rampUpBranchVertex(node.graph);
+  if (v == 0) return false;
+  const std::vector<int> granted = requestWorkers(p, w, 1);
+  if (granted.empty()) return false;
+  sendHandoff(p, w, Subproblem(node, v, 0), granted.front());
+  w.L.push_back(Subproblem(node, v, 1));
+  w.keptPieceQueued = true;
+  ++w.summary.figures.idleSplits;
+  return true;
 }
 
 void evaluate(Process& p, Worker& w, Subproblem& node) {
@@ -440,6 +476,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     ++w.summary.figures.prunedByCliqueCover;
     return;
   }
+  if (splitForIdleWorker(p, w, node)) return;
   std::cout << "slave " << p.rank << " started upper" << std::endl;
   const NodeBoundSeconds seconds = boundNode(p.rules, node, lb, 0, p.x.data(), p.n);
   w.summary.figures.upperBoundSeconds += seconds.upper;
@@ -566,6 +603,9 @@ std::string pilotHelp() {
          "                        the node rules, as TARNWICK_REDUCE,\n"
          "                        TARNWICK_CLIQUE_COVER, TARNWICK_COMPONENTS and\n"
          "                        TARNWICK_RAMP_UP in the environment (all on)\n"
+         "  --idle-split=0|1      as TARNWICK_IDLE_SPLIT: a worker with nothing\n"
+         "                        queued splits its next node for an idle worker\n"
+         "                        (on)\n"
          "  -h, --help            this text\n"
          "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
          "until they converge or reach the iteration limit unless they prune),\n"

@@ -10,5 +10,6 @@ NodeRules nodeRulesFromEnvironment() {
   rules.rampUp = switchedOnByEnvironment("TARNWICK_RAMP_UP");
   rules.localChild = switchedOnByEnvironment("TARNWICK_LOCAL_CHILD");
   rules.earlySplit = switchedOnByEnvironment("TARNWICK_EARLY_SPLIT");
+  rules.idleSplit = switchedOnByEnvironment("TARNWICK_IDLE_SPLIT");
   return rules;
 }

@@ -13,6 +13,10 @@
 // worker the master splits the root for them at once, without its bound,
 // and looks for its first stable set while they bound the pieces; off, the
 // root is bounded whole after the master's first stable set.
+// TARNWICK_IDLE_SPLIT: once the root is bounded, a worker with nothing else
+// queued splits its next node without a bound while another worker is idle,
+// and hands that worker one of the two pieces; off, idle workers wait for
+// the next branching.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
@@ -20,6 +24,7 @@ struct NodeRules {
   bool rampUp = true;
   bool localChild = true;
   bool earlySplit = true;
+  bool idleSplit = true;
 };
 
 NodeRules nodeRulesFromEnvironment();

@@ -26,6 +26,7 @@ const std::vector<EnvironmentOption>& environmentOptions() {
       {"--ramp-up", "TARNWICK_RAMP_UP", {"0", "1"}},
       {"--local-child", "TARNWICK_LOCAL_CHILD", {"0", "1"}},
       {"--early-split", "TARNWICK_EARLY_SPLIT", {"0", "1"}},
+      {"--idle-split", "TARNWICK_IDLE_SPLIT", {"0", "1"}},
       {"--local-search", "TARNWICK_LOCAL_SEARCH", {"0", "1"}},
       {"--sdp-engine", "TARNWICK_SDP_ENGINE", {"auto", "csdp", "first-order"}},
       {"--memory-check", "TARNWICK_MEMORY_CHECK", {"0", "1"}},

@@ -16,6 +16,7 @@ ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   waitSeconds += other.waitSeconds;
   tailSeconds += other.tailSeconds;
   keptChildren += other.keptChildren;
+  idleSplits += other.idleSplits;
   return *this;
 }
 
@@ -31,7 +32,8 @@ ProcessFigures::Wire ProcessFigures::toWire() const {
           startSeconds,
           waitSeconds,
           tailSeconds,
-          static_cast<double>(keptChildren)};
+          static_cast<double>(keptChildren),
+          static_cast<double>(idleSplits)};
 }
 
 ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
@@ -48,6 +50,7 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
   figures.waitSeconds = wire[9];
   figures.tailSeconds = wire[10];
   figures.keptChildren = static_cast<long long>(wire[11]);
+  figures.idleSplits = static_cast<long long>(wire[12]);
   return figures;
 }
 

@@ -24,11 +24,12 @@ struct ProcessFigures {
   double waitSeconds = 0.0;
   double tailSeconds = 0.0;
   long long keptChildren = 0;  // children a worker evaluated at once, without the master
+  long long idleSplits = 0;    // nodes split without a bound for a worker that was idle
 
   ProcessFigures& operator+=(const ProcessFigures& other);
 
   // As doubles, for one message; counts stay exact up to 2^53.
-  using Wire = std::array<double, 12>;
+  using Wire = std::array<double, 13>;
   Wire toWire() const;
   static ProcessFigures fromWire(const Wire& wire);
 };

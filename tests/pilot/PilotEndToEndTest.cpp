@@ -463,6 +463,35 @@ INSTANTIATE_TEST_SUITE_P(
                   true, false, true}),
     [](const testing::TestParamInfo<RulesCase>& info) { return info.param.name; });
 
+// A worker with nothing queued splits its node for an idle worker, and the
+// pieces still lead to the optimum. With one worker there is never an idle
+// one to split for, and the switch off keeps the specified search.
+TEST(PilotIdleSplit, SplitsOnlyForIdleWorkersAndReachesTheOptimum) {
+  struct SplitCase {
+    int processes;
+    const char* setting;
+    bool splits;
+  };
+  const Graph graph = fixtures::randomGraph(36, 0.2, 4);
+  const int alpha = fixtures::stabilityNumber(graph);
+  for (const SplitCase c :
+       {SplitCase{5, "TARNWICK_IDLE_SPLIT=1", true}, SplitCase{2, "TARNWICK_IDLE_SPLIT=1", false},
+        SplitCase{5, "TARNWICK_IDLE_SPLIT=0", false}}) {
+    SCOPED_TRACE(std::to_string(c.processes) + " processes, " + c.setting);
+    const solver::Run run = solver::solve(TARNWICK_TRIVIAL_PILOT, graph, c.processes, {},
+                                          {"TARNWICK_CLIQUE_COVER=1", c.setting});
+    ASSERT_FALSE(run.result.timedOut) << run.result.out;
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(json.at("status"), "OPTIMAL");
+    EXPECT_EQ(json.at("value"), std::to_string(alpha));
+    EXPECT_TRUE(fixtures::isStableSetOf(graph, solver::numbersIn(json.at("stable_set"))));
+    const int splits = std::stoi(json.at("profile.nodes_split_for_idle_workers"));
+    EXPECT_EQ(splits > 0, c.splits) << splits;
+  }
+}
+
 // SIGTERM in the middle of a tree far too large to finish soon: as a batch
 // system sends it to every task, or as a scheduler that signals mpiexec
 // alone (which kills the ranks a moment after passing the signal on). The

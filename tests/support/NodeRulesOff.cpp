@@ -3,8 +3,9 @@
 // graphs, which the combinatorial node rules would solve at once, so every
 // solver they start bounds and branches each node without them: they are off
 // in the environment the started jobs inherit, before any test runs. So is
-// the keeping of children by workers and the early split of the root: every
-// node goes through the master, and the root reaches a worker whole.
+// the keeping of children by workers, the early split of the root and the
+// split of nodes for idle workers: every node goes through the master, and
+// the root reaches a worker whole.
 #include <cstdlib>
 #include <initializer_list>
 
@@ -12,8 +13,9 @@ namespace {
 
 struct NodeRulesOff {
   NodeRulesOff() {
-    for (const char* name : {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
-                             "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT"}) {
+    for (const char* name :
+         {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
+          "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT", "TARNWICK_IDLE_SPLIT"}) {
       setenv(name, "0", 1);
     }
   }
