@@ -13,10 +13,11 @@
 // worker the master splits the root for them at once, without its bound,
 // and looks for its first stable set while they bound the pieces; off, the
 // root is bounded whole after the master's first stable set.
-// TARNWICK_IDLE_SPLIT: once the root is bounded, a worker with nothing else
-// queued splits its next node without a bound while another worker is idle,
-// and hands that worker one of the two pieces; off, idle workers wait for
-// the next branching.
+// TARNWICK_IDLE_SPLIT: nodes are split without a bound for idle workers all
+// through the search, not only at its start: in tarnwick the master splits
+// queued nodes while fewer are queued than workers are idle; in the pilot a
+// worker with nothing queued splits its next node and hands an idle worker
+// one piece. Off, idle workers wait for the next branching.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;

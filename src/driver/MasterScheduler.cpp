@@ -249,8 +249,10 @@ bool MasterScheduler::dispatchPass() {
   // The root is bounded first: an instance that the rules or the root's bound
   // settle needs no split.
   const bool rootBranched = nodeCount_ > 1;
-  if (rules_.rampUp && rootBranched && workersServed_ < processCount_ - 1) {
-    rampUp();
+  const bool rampingUp = rules_.rampUp && workersServed_ < processCount_ - 1;
+  if (rootBranched && (rampingUp || rules_.idleSplit)) {
+    const int split = rampUp();
+    if (!rampingUp) idleSplits_ += split;
   }
   const int k = std::min(static_cast<int>(queue_.size()), idleCount_);
   for (int i = 0; i < k; ++i) {
@@ -265,17 +267,20 @@ bool MasterScheduler::dispatchPass() {
   return false;
 }
 
-void MasterScheduler::rampUp() {
+int MasterScheduler::rampUp() {
+  int split = 0;
   while (!queue_.empty() && static_cast<int>(queue_.size()) < idleCount_) {
     const Subproblem& front = queue_.front();
     const int v = rampUpBranchVertex(front.graph);
     if (v == 0 || !worthDispatching(front.upperBound, g_lowerBound)) {
-      return;
+      break;
     }
     Subproblem node = queue_.takeFront();
     node.branchVar = v;
     nodeCount_ += queue_.branch(node);
+    ++split;
   }
+  return split;
 }
 
 MasterScheduler::Phase MasterScheduler::receivePhase() {
@@ -491,6 +496,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.version = tarnwickVersion();
   result.totals = countersOfThisProcess();
   result.totals += workerFigures;
+  result.totals.idleSplits += idleSplits_;
   result.workersReported = workersReported;
   result.allWorkersBusySeconds = allWorkersBusySeconds_;
   result.masterProcessorSeconds = processorSeconds();

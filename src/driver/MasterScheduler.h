@@ -83,11 +83,12 @@ class MasterScheduler {
   // Returns true when the search is over: the queue is empty and every
   // worker idle.
   bool dispatchPass();
-  // Once the root is branched and until every worker has held a node: splits
-  // the node at the front of the queue, without a bound, on its vertex of
-  // largest degree while fewer nodes are queued than workers are idle. The
-  // children carry the parent's bound.
-  void rampUp();
+  // Once the root is branched and until every worker has held a node, and
+  // later too with the idle split on: splits the node at the front of the
+  // queue, without a bound, on its vertex of largest degree while fewer
+  // nodes are queued than workers are idle. The children carry the parent's
+  // bound. Returns the number of nodes split.
+  int rampUp();
   Phase receivePhase();
   void handleBetterSet(int worker);
   // Receives a branched reply and returns the rebuilt node.
@@ -170,6 +171,8 @@ class MasterScheduler {
   // first got one (progress-table seconds; not a number until then).
   std::vector<bool> heldANode_;
   int workersServed_;
+  // Nodes split for idle workers after every worker had held a node.
+  long long idleSplits_ = 0;
   double allWorkersBusySeconds_;
   bool fileNotWritten_ = false;
   // Why the run fails; empty while nothing has.

@@ -26,9 +26,9 @@ solver::Run solve(const Graph& graph, int processes, const std::vector<std::stri
   return solver::solve(TARNWICK_PROGRAM, graph, processes, extra, environment);
 }
 
-const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE",      "TARNWICK_CLIQUE_COVER",
-                                             "TARNWICK_COMPONENTS",  "TARNWICK_RAMP_UP",
-                                             "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT"};
+const std::vector<std::string> kNodeRules = {
+    "TARNWICK_REDUCE",      "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
+    "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT",  "TARNWICK_IDLE_SPLIT"};
 
 // A setting of the node rules: the empty name is all on, "all" all off,
 // otherwise the one rule named is off.
@@ -303,14 +303,18 @@ TEST(TarnwickEndToEnd, HelpVersionAndBadOptionsAnswerOnceAndEveryRankEnds) {
 const std::vector<std::string> kRulesOff = {"--reduce=0",       "--components", "0",
                                             "--clique-cover=0", "--ramp-up=0",  "--early-split=0"};
 
-TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
+Graph fiveDisjointFiveCycles() {
   std::vector<Edge> edges;
   for (int copy = 0; copy < 5; ++copy) {
     for (const Edge& e : fixtures::cycleEdges(5)) {
       edges.push_back({e.vertex1 + 5 * copy, e.vertex2 + 5 * copy});
     }
   }
-  const Graph graph = fixtures::makeGraph(25, edges);
+  return fixtures::makeGraph(25, edges);
+}
+
+TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
+  const Graph graph = fiveDisjointFiveCycles();
   const std::string instance = fixtures::writeRudyTempFile(graph);
   struct LimitCase {
     std::vector<std::string> limit;
@@ -398,6 +402,32 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
   }
 }
 
+// The master splits queued nodes without a bound while more workers are idle
+// than nodes are queued, which the root's two children meet at once with
+// four workers, and the optimum of the five 5-cycles stays. With one worker none is ever idle
+// beside a queued node, and the switch off keeps the specified search. The
+// other rules are off, so that the root is bounded and branched whole.
+TEST(TarnwickEndToEnd, IdleWorkersGetSplitNodesAndTheOptimumStays) {
+  const Graph graph = fiveDisjointFiveCycles();
+  struct SplitCase {
+    int processes;
+    const char* setting;
+    bool splits;
+  };
+  for (const SplitCase c :
+       {SplitCase{5, "TARNWICK_IDLE_SPLIT=1", true}, SplitCase{2, "TARNWICK_IDLE_SPLIT=1", false},
+        SplitCase{5, "TARNWICK_IDLE_SPLIT=0", false}}) {
+    SCOPED_TRACE(std::to_string(c.processes) + " processes, " + c.setting);
+    std::vector<std::string> environment = environmentOf("all");
+    environment.push_back(c.setting);
+    const solver::Run run = solver::solve(TARNWICK_PROGRAM, graph, c.processes, {}, environment);
+    expectOptimal(run, graph, 10);
+    const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+    const int splits = std::stoi(json.at("profile.nodes_split_for_idle_workers"));
+    EXPECT_EQ(splits > 0, c.splits) << splits;
+  }
+}
+
 // Each setting named for what it switches off.
 std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
   static const std::map<std::string, std::string> names = {
@@ -408,6 +438,7 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
       {"TARNWICK_RAMP_UP", "RampUpOff"},
       {"TARNWICK_LOCAL_CHILD", "LocalChildOff"},
       {"TARNWICK_EARLY_SPLIT", "EarlySplitOff"},
+      {"TARNWICK_IDLE_SPLIT", "IdleSplitOff"},
       {"all", "AllOff"}};
   return names.at(info.param);
 }
@@ -415,7 +446,8 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
                                            "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
-                                           "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT", "all"),
+                                           "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT",
+                                           "TARNWICK_IDLE_SPLIT", "all"),
                          settingName);
 
 }  // namespace
