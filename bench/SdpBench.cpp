@@ -52,23 +52,6 @@ struct SolveOptions {
   double threshold = std::numeric_limits<double>::quiet_NaN();
 };
 
-// "3:50,5:20" -> {3: 50, 5: 20}; false on anything else.
-bool parseCounts(const std::string& text, std::map<int, int>& counts) {
-  counts.clear();
-  std::istringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    int order = 0;
-    int count = 0;
-    char colon = 0;
-    std::istringstream pair(item);
-    if (!(pair >> order >> colon >> count) || colon != ':' || order < 1 || count < 0 || !pair.eof())
-      return false;
-    counts[order] = count;
-  }
-  return !counts.empty();
-}
-
 struct Line {
   std::string name;
   int n;
@@ -227,7 +210,7 @@ int main(int argc, char** argv) {
       }
       setRunSeed(seed);
     } else if (arg == "--counts" && i + 1 < argc) {
-      if (!parseCounts(argv[++i], params.subgraphCounts)) {
+      if (!parseSubgraphCounts(argv[++i], params.subgraphCounts)) {
         std::cerr << "sdp-bench: bad subgraph counts \"" << argv[i] << "\"\n" << kUsage;
         return 1;
       }

@@ -703,7 +703,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   }
   read_params();
   p.rules = nodeRulesFromEnvironment();
-  const std::string switchError = environmentSwitchError();
+  std::string switchError = environmentSwitchError();
+  // The subgraph counts of the bundle bound, for measuring others.
+  if (switchError.empty()) subgraphCountsFromEnvironment(params.subgraphCounts, switchError);
   if (!switchError.empty()) {
     if (p.rank == 0) std::cerr << "tarnwick-pilot: " << switchError << std::endl;
     return finalizeWith(1);

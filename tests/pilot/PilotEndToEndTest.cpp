@@ -244,7 +244,10 @@ TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
                 "tarnwick-pilot: TARNWICK_THETA_MARGIN: \"0\" is no number in (0, 1)\n"},
         Refusal{"TARNWICK_MASTER_SOLVER", "simplex",
                 "tarnwick-pilot: TARNWICK_MASTER_SOLVER: \"simplex\" is none of "
-                "interior-point, first-order\n"}}) {
+                "interior-point, first-order\n"},
+        Refusal{"TARNWICK_SUBGRAPH_COUNTS", "5:60:1",
+                "tarnwick-pilot: TARNWICK_SUBGRAPH_COUNTS: \"5:60:1\" is no list of subgraph "
+                "order:count pairs such as 3:500,4:500,5:500\n"}}) {
     SCOPED_TRACE(c.variable);
     setenv(c.variable, c.value, 1);
     const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
