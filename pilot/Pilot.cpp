@@ -10,6 +10,7 @@
 #include <deque>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -678,6 +679,8 @@ std::string environmentSwitchError() {
   }
   MasterSolver solver = MasterSolver::InteriorPoint;
   if (!masterSolverFromEnvironment(solver, error)) return error;
+  std::map<int, int> counts;
+  if (!subgraphCountsFromEnvironment(counts, error)) return error;
   return "";
 }
 
@@ -703,9 +706,7 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   }
   read_params();
   p.rules = nodeRulesFromEnvironment();
-  std::string switchError = environmentSwitchError();
-  // The subgraph counts of the bundle bound, for measuring others.
-  if (switchError.empty()) subgraphCountsFromEnvironment(params.subgraphCounts, switchError);
+  const std::string switchError = environmentSwitchError();
   if (!switchError.empty()) {
     if (p.rank == 0) std::cerr << "tarnwick-pilot: " << switchError << std::endl;
     return finalizeWith(1);

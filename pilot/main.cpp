@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "bnb/LocalSearchLowerBound.h"
+#include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
+#include "bundle/ViolatedSubgraphs.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "pilot/Pilot.h"
 
@@ -13,9 +15,14 @@ namespace {
 
 // Two separate objects, the lower-bound one first: what one keeps from its
 // last computation is never seen by the other. The rounding's sets seed a
-// local search unless TARNWICK_LOCAL_SEARCH=0.
+// local search unless TARNWICK_LOCAL_SEARCH=0. Subgraphs chosen where their
+// constraints cut come in counts of their own, the random draw in the run
+// parameters'; TARNWICK_SUBGRAPH_COUNTS (checked at start-up) sets others.
 void createBundleBounds() {
   conic::useSingleThreadedLinearAlgebra();
+  if (violatedSubgraphsChosen()) params.subgraphCounts = violatedChoiceCounts();
+  std::string ignored;
+  subgraphCountsFromEnvironment(params.subgraphCounts, ignored);
   g_lbndComp = withLocalSearch(new BoundComputationBundle());
   g_ubndComp = new BoundComputationBundle();
   std::cout << "using bundle method" << std::endl;

@@ -122,3 +122,5 @@ bool violatedSubgraphsChosen() {
   const char* setting = std::getenv("TARNWICK_SUBGRAPHS");
   return setting == nullptr || std::strcmp(setting, "random") != 0;
 }
+
+std::map<int, int> violatedChoiceCounts() { return {{5, 60}}; }

@@ -277,6 +277,11 @@ TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
     const char* decides;
     const char* engine;
     const char* warm;
+    // Set: the subgraph counts and the margin of the run, and whether
+    // theta alone bounds a node because no subgraph is drawn.
+    const char* counts = nullptr;
+    const char* margin = "0.05";
+    bool thetaAlone = false;
   };
   std::vector<Edge> edges;
   for (int cycle = 0; cycle < 5; ++cycle) {
@@ -285,16 +290,21 @@ TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
   }
   const Graph graph = fixtures::makeGraph(25, edges);
   const int alpha = fixtures::stabilityNumber(graph);
+  // With no subgraph to draw, a root within the wider margin gets theta
+  // alone instead of a bundle run.
   for (const DecisionCase& c :
        {DecisionCase{"1", "first-order", "1"}, DecisionCase{"0", "first-order", "1"},
-        DecisionCase{"1", "first-order", "0"}, DecisionCase{"1", "csdp", "1"}}) {
+        DecisionCase{"1", "first-order", "0"}, DecisionCase{"1", "csdp", "1"},
+        DecisionCase{"1", "first-order", "1", "5:0", "0.5", true}}) {
     SCOPED_TRACE(std::string("decides ") + c.decides + " on " + c.engine + ", warm starts " +
-                 c.warm);
-    const solver::Run run =
-        solver::solve(TARNWICK_PILOT, graph, 3, {"--seed", "3"},
-                      {std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
-                       std::string("TARNWICK_ORACLE_ENGINE=") + c.engine,
-                       "TARNWICK_THETA_MARGIN=0.05", std::string("TARNWICK_WARM_START=") + c.warm});
+                 c.warm + ", counts " + (c.counts ? c.counts : "default"));
+    std::vector<std::string> environment = {
+        std::string("TARNWICK_PILOT_THETA_DECIDES=") + c.decides,
+        std::string("TARNWICK_ORACLE_ENGINE=") + c.engine,
+        std::string("TARNWICK_THETA_MARGIN=") + c.margin,
+        std::string("TARNWICK_WARM_START=") + c.warm};
+    if (c.counts) environment.push_back(std::string("TARNWICK_SUBGRAPH_COUNTS=") + c.counts);
+    const solver::Run run = solver::solve(TARNWICK_PILOT, graph, 3, {"--seed", "3"}, environment);
     ASSERT_FALSE(run.result.timedOut) << run.result.out;
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.out << run.result.err;
     EXPECT_EQ(parseReport(run.result.out).value, alpha);
@@ -316,6 +326,7 @@ TEST(PilotBoundDecisions, EveryComputationIsCountedOnceAndTheValueStays) {
     EXPECT_GT(seconds, 0.0);
     EXPECT_LE(seconds, std::stod(json.at("profile.upper_bound_seconds")) + 1e-6);
     EXPECT_EQ(json.at("profile.bound_decisions.failed.computations"), "0");
+    EXPECT_EQ(json.at("profile.bound_decisions.theta_alone.computations") != "0", c.thetaAlone);
   }
 }
 
