@@ -611,9 +611,11 @@ std::string pilotHelp() {
          "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
          "until they converge or reach the iteration limit unless they prune),\n"
          "TARNWICK_SUBGRAPHS=random (subgraphs drawn at random, not where theta\n"
-         "violates their constraints most), TARNWICK_PILOT_THETA_DECIDES=0 (theta\n"
-         "solved to full accuracy at every node, not only decided against the\n"
-         "threshold).\n";
+         "violates their constraints most), TARNWICK_SUBGRAPH_COUNTS=K:C,... (the\n"
+         "counts of the subgraphs drawn, by order; default 5:60 where theta violates\n"
+         "their constraints, the run parameters' 3:500,4:500,5:500 at random),\n"
+         "TARNWICK_PILOT_THETA_DECIDES=0 (theta solved to full accuracy at every\n"
+         "node, not only decided against the threshold).\n";
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0
