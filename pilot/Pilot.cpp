@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bnb/BoundDecisions.h"
@@ -444,9 +445,7 @@ void shareQueue(Process& p, Worker& w) {
 // the split spends time that was idle. The kept piece is bounded before its
 // worker splits again: splitting on until no worker was idle cut 1zc.128
 // further but took brock200_4 about twice as long.
-bool splitForIdleWorker(Process& p, Worker& w, Subproblem& node) {
-  const bool keptPiece = w.keptPieceQueued;
-  w.keptPieceQueued = false;
+bool splitForIdleWorker(Process& p, Worker& w, Subproblem& node, bool keptPiece) {
   if (!p.rules.idleSplit || keptPiece || !w.L.empty() || p.mustStop() ||
       node.graph.numVertices <= params.exhaustiveMaxVertices) {
     return false;
@@ -463,6 +462,8 @@ bool splitForIdleWorker(Process& p, Worker& w, Subproblem& node) {
 }
 
 void evaluate(Process& p, Worker& w, Subproblem& node) {
+  // Whatever becomes of the kept piece, the next node may be split again.
+  const bool keptPiece = std::exchange(w.keptPieceQueued, false);
   ++w.summary.figures.nodesEvaluated;
   w.summary.figures.evaluatedVertices += node.graph.numVertices;
   if (cannotImprove(node.upperBound, w.lb)) {
@@ -477,7 +478,7 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
     ++w.summary.figures.prunedByCliqueCover;
     return;
   }
-  if (splitForIdleWorker(p, w, node)) return;
+  if (splitForIdleWorker(p, w, node, keptPiece)) return;
   std::cout << "slave " << p.rank << " started upper" << std::endl;
   const NodeBoundSeconds seconds = boundNode(p.rules, node, lb, 0, p.x.data(), p.n);
   w.summary.figures.upperBoundSeconds += seconds.upper;

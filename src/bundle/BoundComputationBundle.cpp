@@ -172,6 +172,15 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
 
 BoundDecision BoundComputationBundle::lastDecision() const { return lastDecision_; }
 
+int BoundComputationBundle::takeTheta(const Evaluation& theta, int n, double& upperBound,
+                                      int& branchVar) {
+  lastRunStats_.startBound = theta.sdpBound;
+  upperBound = theta.sdpBound;
+  setVector(theta.primal, n);
+  setBranchVar(branchVar, n);
+  return 0;
+}
+
 int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
                                           int constantTerm, double pruneBelow) {
   const auto start = std::chrono::steady_clock::now();
@@ -233,17 +242,15 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     if (prunes || stopRule.outOfReachFromTheta(theta.sdpBound)) {
       lastDecision_ = prunes ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach;
       lastRunStats_.stop = prunes ? BundleStop::Pruned : BundleStop::Hopeless;
-      lastRunStats_.startBound = theta.sdpBound;
-      upperBound = theta.sdpBound;
-      setVector(theta.primal, n);
-      setBranchVar(branchVar, n);
-      return 0;
+      return takeTheta(theta, n, upperBound, branchVar);
     }
   }
   std::vector<std::vector<int>> subgraphList = chooseSubgraphs(graph, adjacency.data(), theta);
-  // Too small a graph for any subgraph: theta is all there is.
+  // Too small a graph for any subgraph: theta is all there is, the solve
+  // above where the choice made one.
   if (subgraphList.empty()) {
     lastDecision_ = BoundDecision::ThetaAlone;
+    if (!theta.primal.empty()) return takeTheta(theta, n, upperBound, branchVar);
     return BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm,
                                                 pruneBelow);
   }

@@ -74,6 +74,9 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   std::vector<std::vector<int>> chooseSubgraphs(Graph* graph, const int* adjacency,
                                                 const Evaluation& theta);
 
+  // Theta's solve as the node's bound and branching vector; 0.
+  int takeTheta(const Evaluation& theta, int n, double& upperBound, int& branchVar);
+
   // getUpperBound without the tally; sets lastDecision_ on success.
   int computeBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm,
                    double pruneBelow);
