@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 #include "instance/InstanceReader.h"
 
 // The instance the pilot always solves, read from the working directory.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // Conflict graphs of binary codes that correct one error of a kind (two
 // deletions for 2dc), the families of Sloane's challenge graphs. Vertex w + 1

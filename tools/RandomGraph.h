@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RudyFormat.h"  // writeRudy, which the users of the generated graphs need
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // G(n, p): every pair u < v, taken in lexicographic order, becomes an edge
 // when the next output of std::mt19937(seed), divided by 2^32, is below p.

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // Writing instances in the rudy format: "n m", then "u v 1" per edge.
 void writeRudy(std::ostream& out, int n, const std::vector<Edge>& edges);

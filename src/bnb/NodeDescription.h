@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bnb/Subproblem.h"
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // What travels of a node between processes: enough to rebuild it from the
 // input edge list. It carries the node as it is, so whatever the node rules

@@ -15,4 +15,4 @@ extern UpperBoundComputation* g_ubndComp;
 extern int g_lowerBound;
 // Incremented by the bound code, never reset.
 extern int counterBoundComputationFailed;
-extern int counterMosekSolutionNearOptimal;
+extern int counterSolutionNearOptimal;

@@ -258,7 +258,7 @@ int Subproblem::globalNumberOf(int localNumber) const {
   return graph.vertices[localNumber - 1].globalNumber;
 }
 
-void Subproblem::printInfo1(int nodeNumber) {
+void Subproblem::printNode(int nodeNumber) {
   std::cout << kRule << "\n"
             << "Node " << nodeNumber << " depth: " << depth << "\n"
             << "upper bound: " << upperBound << "\n"
@@ -323,15 +323,17 @@ void Subproblem::printVertices() const {
   }
 }
 
-void Subproblem::printInfo2() {
+void Subproblem::printNewUpperBound() {
   std::cout << kDashes << "\n"
             << "new upper bound for this subproblem: " << upperBound << "\n"
             << "best lower bound: " << g_lowerBound << "\n";
 }
 
-void Subproblem::printInfo3() { std::cout << "new best lower bound: " << g_lowerBound << "\n"; }
+void Subproblem::printNewLowerBound() {
+  std::cout << "new best lower bound: " << g_lowerBound << "\n";
+}
 
-void Subproblem::printInfo4() {
+void Subproblem::printBranchingVertex() {
   requireVertex(graph, branchVar, "branchVar");
   const int g = globalNumberOf(branchVar);
   std::cout << "next branching variable: ";

@@ -43,10 +43,10 @@ class Subproblem {
   // so that the node's invariants hold.
   void restrictTo(const std::vector<int>& taken, const std::vector<int>& kept);
 
-  void printInfo1(int nodeNumber);
-  void printInfo2();
-  void printInfo3();
-  void printInfo4();
+  void printNode(int nodeNumber);
+  void printNewUpperBound();
+  void printNewLowerBound();
+  void printBranchingVertex();
 
   Graph graph;
   double upperBound;

@@ -14,14 +14,14 @@
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
 #include "bnb/RunSeed.h"
+#include "bundle/BundleMasterProblem.h"
+#include "bundle/BundleMethod.h"
 #include "bundle/BundleStopRule.h"
 #include "bundle/ViolatedSubgraphs.h"
-#include "bundle/bdl_dgr.h"
-#include "bundle/bdl_master_dual_soc_rotated.h"
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
 #include "sdp/ExactSubgraphModel.h"
-#include "sdp/Oracle_SS.h"
+#include "sdp/ExactSubgraphOracle.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
   // theta that decides the node ends the computation there.
   Evaluation theta;
   if (violatedSubgraphsChosen() && !subgraphChooser_) {
-    Oracle_SS thetaOracle(graph, {}, {}, {}, {}, {});
+    ExactSubgraphOracle thetaOracle(graph, {}, {}, {}, {}, {});
     // Only a node within the margin needs theta's accurate matrix; the
     // others are decided as soon as the certified bound allows.
     if (thetaDecides() && std::isfinite(pruneBelow)) {
@@ -270,21 +270,21 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     yNeeded.push_back(std::move(flags));
   }
 
-  Oracle_SS oracle(graph, subgraphList, tI, bI, yNeeded, DI);
+  ExactSubgraphOracle oracle(graph, subgraphList, tI, bI, yNeeded, DI);
   const bool thetaSolved = !theta.primal.empty();
   if (thetaSolved && thetaReused()) {
     oracle.adoptThetaSolve(theta.sdpValue, theta.sdpBound, std::move(theta.primal),
                            std::move(theta.endPoint));
   }
-  bdl_master_dual_soc_rotated master(tI, bI, DI);
+  BundleMasterProblem master(tI, bI, DI);
   double bound = static_cast<double>(n);
   const int sumB = std::accumulate(bI.begin(), bI.end(), 0);
   std::vector<double> startPoint(sumB, 0.0);
   const double u = initialWeight(sumB, n, graph->numEdges);
   std::vector<double> finalCenter, centerSubgradient, aggregatePrimal;
-  if (bdl_dgr::bundle_for_exact_subgraph_constraints(oracle, master, startPoint, u, "SS", stopRule,
-                                                     bound, finalCenter, centerSubgradient,
-                                                     aggregatePrimal, lastRunStats_) == -1) {
+  if (BundleMethod::minimizeLagrangianDual(oracle, master, startPoint, u, stopRule, bound,
+                                           finalCenter, centerSubgradient, aggregatePrimal,
+                                           lastRunStats_) == -1) {
     return -1;
   }
   lastDecision_ = decisionOfRun(lastRunStats_);

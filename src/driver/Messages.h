@@ -7,7 +7,7 @@
 
 #include "bnb/NodeDescription.h"
 #include "bnb/Subproblem.h"
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // The messages between the master (rank 0) and the workers, each a fixed
 // sequence of blocking point-to-point messages on MPI_COMM_WORLD (tags in

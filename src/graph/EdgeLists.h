@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // The edges as a simple graph: each edge once with the smaller endpoint
 // first, in increasing order, loops dropped.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <set>
 
 #include "graph/Adjacency.h"
@@ -133,22 +132,6 @@ std::vector<int> Graph::getMaximumStableSet() {
   adjacency = nullptr;
   result.resize(size);
   return result;
-}
-
-void Graph::printInfo() {
-  std::cout << "===================================================\n"
-            << "Graph\n"
-            << "number of vertices: " << numVertices << "\n"
-            << "number of edges: " << numEdges << "\n"
-            << "edges: \n";
-  for (const Edge& e : edges) {
-    std::cout << "(" << e.vertex1 << "," << e.vertex2 << ")\n";
-  }
-  std::cout << "vertices:\n(g,l)\n";
-  for (const Vertex& v : vertices) {
-    std::cout << "(" << v.globalNumber << "," << v.localNumber << ")\n";
-  }
-  std::cout << "\n";
 }
 
 void Graph::printRudyFormatToFile(std::string fileName) {

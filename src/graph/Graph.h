@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // The graph of one branch-and-bound node. Vertices carry a global number
 // (input graph) and a local number (1..numVertices, dense, in list order).
@@ -26,7 +26,6 @@ class Graph {
   // Lexicographically first maximum stable set (local numbers, increasing).
   std::vector<int> getMaximumStableSet();
 
-  void printInfo();
   void printRudyFormatToFile(std::string fileName);
 
   int numVertices;

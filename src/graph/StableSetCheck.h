@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // True when `x` is the 0/1 indicator (x[v - 1] for vertex v) of a stable set
 // of `size` vertices of the graph with these edges (global numbers): no entry

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // Instance files come in two formats, told apart by their first token:
 //  - DIMACS when it is exactly "c" or "p": lines "c ..." (comment), one line

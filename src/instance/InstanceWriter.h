@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 #include "instance/InstanceReader.h"
 
 // Writes the simple graph on the vertices 1..n with the edges `simple` (each

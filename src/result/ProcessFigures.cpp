@@ -57,7 +57,7 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
 ProcessFigures countersOfThisProcess() {
   ProcessFigures figures;
   figures.boundComputationsFailed = counterBoundComputationFailed;
-  figures.solutionsNearOptimal = counterMosekSolutionNearOptimal;
+  figures.solutionsNearOptimal = counterSolutionNearOptimal;
   figures.upperBoundComputations = Subproblem::upperBoundComputations;
   return figures;
 }

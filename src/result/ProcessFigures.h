@@ -35,6 +35,6 @@ struct ProcessFigures {
 };
 
 // This process's own counters (counterBoundComputationFailed,
-// counterMosekSolutionNearOptimal and the upper-bound computations of its
+// counterSolutionNearOptimal and the upper-bound computations of its
 // nodes), nothing else.
 ProcessFigures countersOfThisProcess();

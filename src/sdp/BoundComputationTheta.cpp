@@ -53,7 +53,7 @@ int BoundComputationTheta::acceptSolution(conic::Model& model,
     ++counterBoundComputationFailed;
     return -1;
   }
-  if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
+  if (status == conic::SolutionStatus::NearOptimal) ++counterSolutionNearOptimal;
   bound = certified;
   setVector(X, n);
   setBranchVar(branchVar, n);

@@ -409,7 +409,7 @@ const char* const kHead =
 const char* const kCounts = "-----------------------\nnumber of vertices: 3\nnumber of edges: 2\n";
 
 TEST_F(SubproblemPrintTest, Info1StopsAfterTheStableSetByDefault) {
-  EXPECT_EQ(captured([&] { node.printInfo1(7); }), kHead);
+  EXPECT_EQ(captured([&] { node.printNode(7); }), kHead);
 }
 
 // Each list under each of the four label settings: both numbers, the global
@@ -440,26 +440,26 @@ TEST_F(SubproblemPrintTest, Info1ListsUnderEachLabelSetting) {
     read_params();
     params.*c.list = 1;
     labels(c.global, c.local);
-    EXPECT_EQ(captured([&] { node.printInfo1(7); }),
+    EXPECT_EQ(captured([&] { node.printNode(7); }),
               std::string(kHead) + kCounts + c.heading + c.lines);
   }
 }
 
 TEST_F(SubproblemPrintTest, Info2To4GiveTheBoundsAndTheBranchingVertexUnderEachLabelSetting) {
   g_lowerBound = 3;
-  EXPECT_EQ(captured([&] { node.printInfo2(); }),
+  EXPECT_EQ(captured([&] { node.printNewUpperBound(); }),
             "-----------------------\nnew upper bound for this subproblem: 2.5\n"
             "best lower bound: 3\n");
-  EXPECT_EQ(captured([&] { node.printInfo3(); }), "new best lower bound: 3\n");
+  EXPECT_EQ(captured([&] { node.printNewLowerBound(); }), "new best lower bound: 3\n");
   node.branchVar = 2;
   labels(1, 1);
-  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: [4,2]\n");
+  EXPECT_EQ(captured([&] { node.printBranchingVertex(); }), "next branching variable: [4,2]\n");
   labels(0, 1);
-  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: 2\n");
+  EXPECT_EQ(captured([&] { node.printBranchingVertex(); }), "next branching variable: 2\n");
   labels(1, 0);
-  EXPECT_EQ(captured([&] { node.printInfo4(); }), "next branching variable: 4\n");
+  EXPECT_EQ(captured([&] { node.printBranchingVertex(); }), "next branching variable: 4\n");
   node.branchVar = 0;
-  EXPECT_THROW(node.printInfo4(), std::invalid_argument);
+  EXPECT_THROW(node.printBranchingVertex(), std::invalid_argument);
 }
 
 }  // namespace

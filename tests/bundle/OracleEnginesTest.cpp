@@ -13,7 +13,7 @@
 #include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
-#include "sdp/Oracle_SS.h"
+#include "sdp/ExactSubgraphOracle.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Evaluation {
   Vec primal;
 };
 
-Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
+Evaluation evaluate(ExactSubgraphOracle& oracle, const Vec& y) {
   Evaluation result;
   result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
                                 result.subgradient, result.primal);
@@ -37,9 +37,10 @@ Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
 }
 
 // The oracle reads its engine when it is made.
-Oracle_SS oracleOn(const char* engine, Graph& graph, const bundletest::SubgraphEncoding& e) {
+ExactSubgraphOracle oracleOn(const char* engine, Graph& graph,
+                             const bundletest::SubgraphEncoding& e) {
   setenv("TARNWICK_ORACLE_ENGINE", engine, 1);
-  Oracle_SS oracle(&graph, e.subgraphs, e.tI, e.bI, e.yNeeded, e.DI);
+  ExactSubgraphOracle oracle(&graph, e.subgraphs, e.tI, e.bI, e.yNeeded, e.DI);
   unsetenv("TARNWICK_ORACLE_ENGINE");
   return oracle;
 }
@@ -80,8 +81,8 @@ TEST_F(OracleEngines, FirstOrderOracleAgreesWithCsdp) {
   for (GraphCase c : graphCases()) {
     const auto encoding = bundletest::encode(
         c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
-    Oracle_SS csdp = oracleOn("csdp", c.graph, encoding);
-    Oracle_SS firstOrder = oracleOn("first-order", c.graph, encoding);
+    ExactSubgraphOracle csdp = oracleOn("csdp", c.graph, encoding);
+    ExactSubgraphOracle firstOrder = oracleOn("first-order", c.graph, encoding);
     for (std::uint32_t seed : {1u, 2u}) {
       const Vec y = randomMultipliers(encoding.sumB(), 0.05, seed);
       const std::string name = c.name + " seed " + std::to_string(seed);
@@ -108,12 +109,12 @@ TEST_F(OracleEngines, WarmStartedCallsMatchColdOnes) {
   GraphCase c = graphCases()[2];
   const auto encoding = bundletest::encode(
       c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
-  Oracle_SS warm = oracleOn("first-order", c.graph, encoding);
+  ExactSubgraphOracle warm = oracleOn("first-order", c.graph, encoding);
   const Vec direction = randomMultipliers(encoding.sumB(), 0.05, 5);
   for (double step : {0.0, 0.2, 0.4, 1.0}) {
     Vec y = direction;
     for (double& value : y) value *= step;
-    Oracle_SS cold = oracleOn("first-order", c.graph, encoding);
+    ExactSubgraphOracle cold = oracleOn("first-order", c.graph, encoding);
     const Evaluation fromPrevious = evaluate(warm, y);
     const Evaluation fresh = evaluate(cold, y);
     ASSERT_EQ(fromPrevious.status, 0) << step;
@@ -126,7 +127,7 @@ TEST_F(OracleEngines, WarmStartedCallsMatchColdOnes) {
 TEST_F(OracleEngines, UnknownEngineAndToleranceOutsideTheUnitIntervalAreRefused) {
   Graph graph = fixtures::cycle(5);
   const auto encoding = bundletest::encode(graph, bundletest::firstSubsets(5, 3, 2));
-  Oracle_SS oracle = oracleOn("fastest", graph, encoding);
+  ExactSubgraphOracle oracle = oracleOn("fastest", graph, encoding);
   for (double tolerance : {0.0, 1.0, -1e-5, std::nan("")})
     EXPECT_THROW(oracle.setFirstOrderTolerance(tolerance), std::invalid_argument) << tolerance;
   testing::internal::CaptureStderr();
@@ -153,7 +154,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
   const bundletest::SubgraphEncoding none;
   for (auto [name, graph] : graphs) {
     SCOPED_TRACE(name);
-    Oracle_SS csdp = oracleOn("csdp", graph, none);
+    ExactSubgraphOracle csdp = oracleOn("csdp", graph, none);
     const double theta = evaluate(csdp, {}).sdpValue;
     const double accuracy = 1e-4 * (1.0 + theta);
     struct Decision {
@@ -165,7 +166,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
          {Decision{theta + 0.3, theta + 0.8, true}, Decision{theta - 1.0, theta - 0.5, true},
           Decision{theta - 0.2, theta + 0.3, false}}) {
       SCOPED_TRACE("threshold theta " + std::to_string(d.pruneBelow - theta));
-      Oracle_SS firstOrder = oracleOn("first-order", graph, none);
+      ExactSubgraphOracle firstOrder = oracleOn("first-order", graph, none);
       firstOrder.decideNextSolve(d.pruneBelow, d.looseAbove);
       const Evaluation decided = evaluate(firstOrder, {});
       ASSERT_EQ(decided.status, 0);
@@ -182,7 +183,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
       EXPECT_GE(evaluate(csdp, {}).sdpBound, theta - 1e-7);
       EXPECT_FALSE(csdp.lastSolveStoppedEarly());
     }
-    Oracle_SS oracle = oracleOn("first-order", graph, none);
+    ExactSubgraphOracle oracle = oracleOn("first-order", graph, none);
     EXPECT_THROW(oracle.decideNextSolve(theta, theta - 0.1), std::invalid_argument);
     EXPECT_THROW(oracle.decideNextSolve(std::nan(""), theta), std::invalid_argument);
   }

@@ -135,7 +135,7 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
         c.exactSubgraph ? std::make_unique<BoundComputationExactSubgraph>()
                         : std::make_unique<BoundComputationTheta>();
     const int failedBefore = counterBoundComputationFailed;
-    const int nearOptimalBefore = counterMosekSolutionNearOptimal;
+    const int nearOptimalBefore = counterSolutionNearOptimal;
     double value = 99.0;
     int branchVar = 77;
     conic::testing::injectFaults(c.shares, 1);
@@ -146,7 +146,7 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(err, c.message);
     EXPECT_EQ(counterBoundComputationFailed - failedBefore, c.failedCounted);
-    EXPECT_EQ(counterMosekSolutionNearOptimal - nearOptimalBefore, c.nearOptimalCounted);
+    EXPECT_EQ(counterSolutionNearOptimal - nearOptimalBefore, c.nearOptimalCounted);
     EXPECT_EQ(bound->vectorIsSet, c.solvedBound);
     if (c.solvedBound) {
       // The real bound: theta of C5, or for the exact subgraph bound a value

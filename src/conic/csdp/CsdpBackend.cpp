@@ -122,7 +122,7 @@ struct Entry {
   double value;
 };
 
-// The problem in CSDP's structures, released on every exit.
+// The problem in CSDP's own types, released on every exit.
 class CsdpProblem {
  public:
   CsdpProblem(const StandardForm& form, const LinearLayout& lp) : k_(form.numRows) {

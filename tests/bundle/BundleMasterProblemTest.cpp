@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bnb/ProcessState.h"
-#include "bundle/bdl_master_dual_soc_rotated.h"
+#include "bundle/BundleMasterProblem.h"
 #include "support/SimplexQp.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST_P(MasterAgainstReference, TrialPointMultipliersAndObjectiveMatchProjectedGr
   const Reference reference = solveByProjectedGradient(qp);
   for (const char* solver : {"interior-point", "first-order"}) {
     SCOPED_TRACE(solver);
-    bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+    BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
     Vec newPoint, alpha;
     double solveSeconds = -1.0;
     setenv("TARNWICK_MASTER_SOLVER", solver, 1);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(SmallBundles, MasterAgainstReference,
 
 TEST(MasterProblem, SingleElementGetsTheWholeWeight) {
   MasterQp qp = randomQp(1, 2.0, 7);
-  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+  BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
   Vec newPoint, alpha;
   double solveSeconds = 0.0;
   ASSERT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
@@ -130,7 +130,7 @@ TEST(MasterProblem, SingleElementGetsTheWholeWeight) {
 // two, fails every call and says which variable is wrong.
 TEST(MasterProblem, BadSettingIsReportedAndTheCallFails) {
   MasterQp qp = randomQp(2, 1.0, 5);
-  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+  BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
   struct Setting {
     const char* variable;
     const char* value;
@@ -168,7 +168,7 @@ TEST(MasterProblem, BadSettingIsReportedAndTheCallFails) {
 // fallback is counted, and the later solves go to the interior-point solver.
 TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint) {
   MasterQp qp = randomQp(3, 1.0, 8);
-  bdl_master_dual_soc_rotated interiorPoint(qp.tI, qp.bI, qp.DI);
+  BundleMasterProblem interiorPoint(qp.tI, qp.bI, qp.DI);
   Vec expectedPoint, expectedAlpha;
   double solveSeconds = 0.0;
   setenv("TARNWICK_MASTER_SOLVER", "interior-point", 1);
@@ -176,7 +176,7 @@ TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint
                                               expectedAlpha, solveSeconds),
             0);
 
-  bdl_master_dual_soc_rotated master(qp.tI, qp.bI, qp.DI);
+  BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
   master.firstOrderIterationLimit = 2;
   setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
   Vec newPoint, alpha;
@@ -202,7 +202,7 @@ TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint
 TEST(MasterProblem, FailsCleanlyWithoutSubgraphs) {
   std::vector<int> tI, bI;
   Blocks DI;
-  bdl_master_dual_soc_rotated master(tI, bI, DI);
+  BundleMasterProblem master(tI, bI, DI);
   Vec center, newPoint{5.0}, alpha{5.0};
   std::vector<Vec> G{Vec{}};
   Vec V{0.0};
@@ -234,7 +234,7 @@ TEST(MasterProblem, LengthMismatchIsReportedAndEveryCallFails) {
     std::vector<int> tI = c.tI, bI = c.bI;
     Blocks DI = c.DI;
     testing::internal::CaptureStderr();
-    bdl_master_dual_soc_rotated master(tI, bI, DI);
+    BundleMasterProblem master(tI, bI, DI);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     Vec newPoint, alpha;
     double solveSeconds = 0.0;
@@ -254,7 +254,7 @@ TEST(MasterProblem, EqualLengthsPrintNothingAndBuildTheSubgraphColumns) {
   Blocks DI;
   smallSubgraphs(tI, bI, DI);
   testing::internal::CaptureStderr();
-  bdl_master_dual_soc_rotated master(tI, bI, DI);
+  BundleMasterProblem master(tI, bI, DI);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(master.A->numRows(), 9 + 2 * 3 + 1);
   EXPECT_EQ(master.A->numColumns(), 12 + 2 * 3 + 9);
@@ -268,7 +268,7 @@ TEST(MasterProblem, EqualLengthsPrintNothingAndBuildTheSubgraphColumns) {
 
   std::vector<int> none;
   Blocks noBlocks;
-  bdl_master_dual_soc_rotated empty(none, none, noBlocks);
+  BundleMasterProblem empty(none, none, noBlocks);
   EXPECT_EQ(empty.A->numRows(), 1);
   EXPECT_EQ(empty.A->numColumns(), 0);
   EXPECT_EQ(*empty.rhs, Vec{1.0});

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bnb/ProcessState.h"
-#include "sdp/Oracle_SS.h"
+#include "sdp/ExactSubgraphOracle.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct Evaluation {
   Vec primalLower{-7.0};
 };
 
-Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
+Evaluation evaluate(ExactSubgraphOracle& oracle, const Vec& y) {
   Evaluation result;
   result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
                                 result.subgradient, result.primalLower);
@@ -34,15 +34,16 @@ Evaluation evaluate(Oracle_SS& oracle, const Vec& y) {
 // Two subgraphs of C5 (edges 12 23 34 45 15) encoded as the bound driver
 // does: {1, 3} (non-adjacent: pairs 00, 01, 11) and the path 1-2-3
 // (pairs 00, 02, 11, 22). Stable sets in enumeration order.
-Oracle_SS c5Oracle(Graph& graph) {
-  return Oracle_SS(&graph, {{1, 3}, {1, 2, 3}}, {4, 5}, {3, 4}, {{1, 1, 1}, {1, 0, 1, 1, 0, 1}},
-                   Blocks{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 2, 1}},
-                          {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 2, 0, 1}}});
+ExactSubgraphOracle c5Oracle(Graph& graph) {
+  return ExactSubgraphOracle(
+      &graph, {{1, 3}, {1, 2, 3}}, {4, 5}, {3, 4}, {{1, 1, 1}, {1, 0, 1, 1, 0, 1}},
+      Blocks{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 2, 1}},
+             {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 2, 0, 1}}});
 }
 
 TEST(Oracle, WithoutSubgraphsItIsTheThetaFunction) {
   Graph graph = fixtures::cycle(5);
-  Oracle_SS oracle(&graph, {}, {}, {}, {}, {});
+  ExactSubgraphOracle oracle(&graph, {}, {}, {}, {}, {});
   const Evaluation result = evaluate(oracle, {});
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(result.stableSetValue, 0.0);
@@ -59,7 +60,7 @@ TEST(Oracle, WithoutSubgraphsItIsTheThetaFunction) {
 
 TEST(Oracle, LengthMismatchIsReportedAndTouchesNothing) {
   Graph graph = fixtures::cycle(5);
-  Oracle_SS oracle = c5Oracle(graph);
+  ExactSubgraphOracle oracle = c5Oracle(graph);
   for (const Vec& y : {Vec(6, 0.0), Vec(8, 0.0)}) {
     testing::internal::CaptureStderr();
     const Evaluation result = evaluate(oracle, y);
@@ -90,18 +91,18 @@ TEST(Oracle, StableSetPartTakesTheBestProductPerSubgraphButStaysPositive) {
       // {1,3}: products 0, -1, 2, 1 -> 2; path: all products <= 0 -> tiny.
       {"mixed", {2.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0}, 2.0 + kTiny},
   };
-  Oracle_SS oracle = c5Oracle(graph);
+  ExactSubgraphOracle oracle = c5Oracle(graph);
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(evaluate(oracle, c.y).stableSetValue, c.expected) << c.name;
   }
   // Without the empty set every product of a negative y is negative.
-  Oracle_SS noEmptySet(&graph, {{1, 3}}, {1}, {3}, {{1, 1, 1}}, Blocks{{{1, 2, 1}}});
+  ExactSubgraphOracle noEmptySet(&graph, {{1, 3}}, {1}, {3}, {{1, 1, 1}}, Blocks{{{1, 2, 1}}});
   EXPECT_EQ(evaluate(noEmptySet, {-1.0, -1.0, -1.0}).stableSetValue, kTiny);
 }
 
 TEST(Oracle, ZeroMultipliersGiveThetaAndTheSubgradientOfTheThetaMatrix) {
   Graph graph = fixtures::cycle(5);
-  Oracle_SS oracle = c5Oracle(graph);
+  ExactSubgraphOracle oracle = c5Oracle(graph);
   const Evaluation result = evaluate(oracle, Vec(7, 0.0));
   ASSERT_EQ(result.status, 0);
   EXPECT_NEAR(result.sdpValue, std::sqrt(5.0), 1e-6);
@@ -123,7 +124,7 @@ TEST(Oracle, ZeroMultipliersGiveThetaAndTheSubgradientOfTheThetaMatrix) {
 // is where a wrong sign or a missing factor 2 off the diagonal shows.
 TEST(Oracle, SubgradientMatchesFiniteDifferencesOfTheSdpValue) {
   Graph graph = fixtures::cycle(5);
-  Oracle_SS oracle = c5Oracle(graph);
+  ExactSubgraphOracle oracle = c5Oracle(graph);
   const Vec y = {0.05, -0.04, 0.03, 0.02, 0.06, -0.03, 0.01};
   const Evaluation centre = evaluate(oracle, y);
   ASSERT_EQ(centre.status, 0);
@@ -145,7 +146,7 @@ TEST(Oracle, LoopsAreIgnored) {
   std::vector<Edge> edges = fixtures::cycleEdges(5);
   edges.push_back({3, 3});
   Graph withLoop = fixtures::makeGraph(5, edges);
-  Oracle_SS a(&plain, {}, {}, {}, {}, {}), b(&withLoop, {}, {}, {}, {}, {});
+  ExactSubgraphOracle a(&plain, {}, {}, {}, {}, {}), b(&withLoop, {}, {}, {}, {}, {});
   EXPECT_EQ(b.constraintMatrices.size(), a.constraintMatrices.size());
   const Evaluation ra = evaluate(a, {}), rb = evaluate(b, {});
   ASSERT_EQ(rb.status, 0);

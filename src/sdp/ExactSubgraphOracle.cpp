@@ -1,4 +1,4 @@
-#include "sdp/Oracle_SS.h"
+#include "sdp/ExactSubgraphOracle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +40,10 @@ void require(bool condition, const std::string& argument, const std::string& wha
 
 }  // namespace
 
-Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
-                     std::vector<int> bI, std::vector<std::vector<int>> yNeeded,
-                     std::vector<std::vector<std::vector<int>>> DI)
+ExactSubgraphOracle::ExactSubgraphOracle(Graph* graph, std::vector<std::vector<int>> subgraphs,
+                                         std::vector<int> tI, std::vector<int> bI,
+                                         std::vector<std::vector<int>> yNeeded,
+                                         std::vector<std::vector<std::vector<int>>> DI)
     : numVertices(graph->numVertices),
       edges(graph->edges),
       subgraphs(std::move(subgraphs)),
@@ -91,39 +92,40 @@ Oracle_SS::Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std:
   }
 }
 
-Oracle_SS::~Oracle_SS() = default;
+ExactSubgraphOracle::~ExactSubgraphOracle() = default;
 
-void Oracle_SS::setFirstOrderTolerance(double tolerance) {
+void ExactSubgraphOracle::setFirstOrderTolerance(double tolerance) {
   require(tolerance > 0.0 && tolerance < 1.0, "tolerance", "must lie in (0, 1)");
   firstOrderTolerance_ = tolerance;
 }
 
-void Oracle_SS::adoptThetaSolve(double sdpValue, double sdpBound, std::vector<double> primalLower,
-                                std::shared_ptr<const conic::StartPoint> endPoint) {
+void ExactSubgraphOracle::adoptThetaSolve(double sdpValue, double sdpBound,
+                                          std::vector<double> primalLower,
+                                          std::shared_ptr<const conic::StartPoint> endPoint) {
   require(primalLower.size() == lowerRows->size(), "primalLower",
           "the packed lower triangle of order n expected");
   adoptedTheta_ = ThetaSolve{sdpValue, sdpBound, std::move(primalLower)};
   start_ = std::move(endPoint);
 }
 
-void Oracle_SS::decideNextSolve(double pruneBelow, double looseAbove) {
+void ExactSubgraphOracle::decideNextSolve(double pruneBelow, double looseAbove) {
   require(std::isfinite(pruneBelow), "pruneBelow", "must be a finite threshold");
   require(!(looseAbove < pruneBelow), "looseAbove", "must not lie below pruneBelow");
   decision_ = Decision{pruneBelow, looseAbove};
 }
 
-void Oracle_SS::startNextSolveFrom(std::shared_ptr<const conic::StartPoint> start) {
+void ExactSubgraphOracle::startNextSolveFrom(std::shared_ptr<const conic::StartPoint> start) {
   start_ = std::move(start);
 }
 
-bool Oracle_SS::lastSolveStoppedEarly() const { return lastSolveStoppedEarly_; }
+bool ExactSubgraphOracle::lastSolveStoppedEarly() const { return lastSolveStoppedEarly_; }
 
-bool Oracle_SS::lastCallSolved() const { return lastCallSolved_; }
+bool ExactSubgraphOracle::lastCallSolved() const { return lastCallSolved_; }
 
-std::shared_ptr<const conic::StartPoint> Oracle_SS::endPoint() const { return start_; }
+std::shared_ptr<const conic::StartPoint> ExactSubgraphOracle::endPoint() const { return start_; }
 
 template <typename Entry>
-std::vector<double> Oracle_SS::subgradientOf(Entry entry) const {
+std::vector<double> ExactSubgraphOracle::subgradientOf(Entry entry) const {
   std::vector<double> subgradient;
   forEachMarkedPair([&](size_t j, int l, int m, int, bool firstOfRow) {
     const double x = entry(subgraphs[j][l], subgraphs[j][m]);
@@ -133,7 +135,7 @@ std::vector<double> Oracle_SS::subgradientOf(Entry entry) const {
 }
 
 template <typename Visit>
-void Oracle_SS::forEachMarkedPair(Visit visit) const {
+void ExactSubgraphOracle::forEachMarkedPair(Visit visit) const {
   for (size_t j = 0; j < subgraphs.size(); ++j) {
     const int k = static_cast<int>(subgraphs[j].size());
     int pair = 0;
@@ -150,7 +152,7 @@ void Oracle_SS::forEachMarkedPair(Visit visit) const {
   }
 }
 
-double Oracle_SS::stableSetPart(const std::vector<double>& y) const {
+double ExactSubgraphOracle::stableSetPart(const std::vector<double>& y) const {
   double value = 0.0;
   int off = 0;
   for (size_t j = 0; j < subgraphs.size(); ++j) {
@@ -166,9 +168,9 @@ double Oracle_SS::stableSetPart(const std::vector<double>& y) const {
   return value;
 }
 
-int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
-                      double& sdpBound, std::vector<double>& subgradient,
-                      std::vector<double>& primalLower) {
+int ExactSubgraphOracle::oracle(std::vector<double> y, double& stableSetValue, double& sdpValue,
+                                double& sdpBound, std::vector<double>& subgradient,
+                                std::vector<double>& primalLower) {
   if (y.size() != static_cast<size_t>(std::accumulate(bI.begin(), bI.end(), 0))) {
     writeErrorLine("[ERROR] Oracle: size of y and sum(bI) do not match! ");
     return -1;
@@ -232,7 +234,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   try {
     model.solve();
   } catch (const std::exception&) {
-    writeErrorLine("mosek failed to solve SOC problem");
+    writeErrorLine("the oracle's semidefinite solve failed");
     return -1;
   }
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
@@ -248,7 +250,7 @@ int Oracle_SS::oracle(std::vector<double> y, double& stableSetValue, double& sdp
   start_ = model.endPoint();
   sdpValue = model.primalObjValue();
   sdpBound = model.certifiedBound();
-  if (status == conic::SolutionStatus::NearOptimal) ++counterMosekSolutionNearOptimal;
+  if (status == conic::SolutionStatus::NearOptimal) ++counterSolutionNearOptimal;
 
   const std::vector<double> values = X->level();  // (n + 1) x (n + 1), row-major
   auto entry = [&](int r, int c) { return values[static_cast<size_t>(r) * (n + 1) + c]; };

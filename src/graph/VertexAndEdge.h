@@ -13,9 +13,3 @@ struct Edge {
   int vertex1;
   int vertex2;
 };
-
-// Kept as the module's named type; it has no state and nothing creates one.
-class Structures {
- public:
-  virtual ~Structures();
-};

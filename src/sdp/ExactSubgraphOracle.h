@@ -8,7 +8,7 @@
 #include "conic/Backend.h"
 #include "conic/Matrix.h"
 #include "graph/Graph.h"
-#include "graph/Structures.h"
+#include "graph/VertexAndEdge.h"
 
 // Lagrangian dual function of the exact subgraph constraints: for multipliers
 // y on the chosen entries of every subgraph it evaluates the explicit
@@ -22,12 +22,12 @@
 // "auto" (the default: the layer's automatic choice by size and density),
 // "csdp" or "first-order". An inexact solve moves the cutting-plane
 // model a little, never the bound: that is the solve's certified bound.
-class Oracle_SS {
+class ExactSubgraphOracle {
  public:
-  Oracle_SS(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
-            std::vector<int> bI, std::vector<std::vector<int>> yNeeded,
-            std::vector<std::vector<std::vector<int>>> DI);
-  virtual ~Oracle_SS();
+  ExactSubgraphOracle(Graph* graph, std::vector<std::vector<int>> subgraphs, std::vector<int> tI,
+                      std::vector<int> bI, std::vector<std::vector<int>> yNeeded,
+                      std::vector<std::vector<std::vector<int>>> DI);
+  virtual ~ExactSubgraphOracle();
 
   // 0 on success, -1 on any failure (message on standard error). sdpValue is
   // the primal objective of the solve, which the cutting-plane model takes;

@@ -1,4 +1,4 @@
-#include "bundle/bdl_dgr.h"
+#include "bundle/BundleMethod.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,10 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
+#include "bundle/BundlePoint.h"
 #include "bundle/WeightControl.h"
-#include "bundle/bundleElement.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ struct Evaluation {
   double provenBound() const { return sdpBound + stableSetValue; }
 };
 
-int evaluate(Oracle_SS& oracle, const Vec& y, Evaluation& result, BundleRunStats& stats) {
+int evaluate(ExactSubgraphOracle& oracle, const Vec& y, Evaluation& result, BundleRunStats& stats) {
   const auto start = std::chrono::steady_clock::now();
   const int status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
                                    result.subgradient, result.primal);
@@ -95,7 +94,7 @@ double oracleTolerance(double v, double centerValue) {
 }
 
 // Value at y of the cut of `element`: h(point) + <y - point, subgradient>.
-double cutValue(const bundleElement& element, const Vec& y) {
+double cutValue(const BundlePoint& element, const Vec& y) {
   return element.value + dot(axpy(y, -1.0, element.point), element.subgradient);
 }
 
@@ -110,7 +109,7 @@ double explicitPartGap(double fC, double hC, double u, const Vec& center, const 
   return fC - hC - dot(aE, center);
 }
 
-Vec aggregatePrimalOf(const std::vector<bundleElement>& bundle, const Vec& alpha) {
+Vec aggregatePrimalOf(const std::vector<BundlePoint>& bundle, const Vec& alpha) {
   Vec aggregate(bundle.front().primal.size(), 0.0);
   for (size_t j = 0; j < bundle.size(); ++j)
     aggregate = axpy(aggregate, alpha[j], bundle[j].primal);
@@ -155,20 +154,18 @@ int fail(BundleRunStats& stats) {
 
 }  // namespace
 
-bdl_dgr::bdl_dgr() = default;
+BundleMethod::BundleMethod() = default;
 
-bdl_dgr::~bdl_dgr() = default;
+BundleMethod::~BundleMethod() = default;
 
-int bdl_dgr::bundle_for_exact_subgraph_constraints(
-    Oracle_SS oracle, bdl_master_dual_soc_rotated master, std::vector<double>& startPoint, double u,
-    std::string problemType, const BundleStopRule& stopRule, double& bound,
-    std::vector<double>& finalCenter, std::vector<double>& centerSubgradient,
-    std::vector<double>& aggregatePrimal, BundleRunStats& stats) {
+int BundleMethod::minimizeLagrangianDual(ExactSubgraphOracle oracle, BundleMasterProblem master,
+                                         std::vector<double>& startPoint, double u,
+                                         const BundleStopRule& stopRule, double& bound,
+                                         std::vector<double>& finalCenter,
+                                         std::vector<double>& centerSubgradient,
+                                         std::vector<double>& aggregatePrimal,
+                                         BundleRunStats& stats) {
   stats = BundleRunStats{};
-  if (problemType == "MC") {
-    writeErrorLine("MC not implemented");
-    return -1;
-  }
   if (!(u > 0.0) || !std::isfinite(u)) {
     throw std::invalid_argument("u: the initial weight must be positive and finite");
   }
@@ -187,8 +184,8 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
   Vec center = startPoint;
   Vec centerGradient = start.subgradient;
   double fC = start.value();
-  std::vector<bundleElement> bundle{
-      bundleElement(startPoint, start.sdpValue, start.subgradient, start.primal)};
+  std::vector<BundlePoint> bundle{
+      BundlePoint(startPoint, start.sdpValue, start.subgradient, start.primal)};
   std::vector<int> origins{0};
   int centerOrigin = 0;
   // Without a master solve the start point's element carries the whole weight.
@@ -202,7 +199,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     const double hC = bundle.back().value;
     Vec V;
     std::vector<Vec> G;
-    for (const bundleElement& element : bundle) {
+    for (const BundlePoint& element : bundle) {
       V.push_back(hC - cutValue(element, center));
       G.push_back(element.subgradient);
     }
@@ -221,7 +218,7 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     if (evaluate(oracle, trial, next, stats) == -1) return fail(stats);
     proven.add(next.provenBound());
     double hModel = -std::numeric_limits<double>::infinity();
-    for (const bundleElement& element : bundle) hModel = std::max(hModel, cutValue(element, trial));
+    for (const BundlePoint& element : bundle) hModel = std::max(hModel, cutValue(element, trial));
     const double v = fC - (next.stableSetValue + hModel);
     const double fPlus = next.value();
     const double delta = fC - fPlus;
@@ -262,8 +259,8 @@ int bdl_dgr::bundle_for_exact_subgraph_constraints(
     const bool stop = stats.stop != BundleStop::IterationLimit;
     if (!stop && W < maxIterations - 1) {
       alphaStart = carriedMultipliers(alpha, serious);
-      updateBundle(bundle, alpha,
-                   bundleElement(trial, next.sdpValue, next.subgradient, next.primal), serious);
+      updateBundle(bundle, alpha, BundlePoint(trial, next.sdpValue, next.subgradient, next.primal),
+                   serious);
       updateBundle(origins, alpha, W + 1, serious);
     }
     record.bundleOrigins = origins;

@@ -1,4 +1,4 @@
-#include "bundle/bdl_master_dual_soc_rotated.h"
+#include "bundle/BundleMasterProblem.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,8 +37,8 @@ void requireSize(size_t actual, size_t expected, const char* argument) {
 
 }  // namespace
 
-bdl_master_dual_soc_rotated::bdl_master_dual_soc_rotated(
-    std::vector<int>& tI, std::vector<int>& bI, std::vector<std::vector<std::vector<int>>>& DI)
+BundleMasterProblem::BundleMasterProblem(std::vector<int>& tI, std::vector<int>& bI,
+                                         std::vector<std::vector<std::vector<int>>>& DI)
     : bI(bI), tI(tI), DI(DI) {
   if (tI.size() != bI.size()) writeErrorLine("error: dimension of bI and tI not equal!");
   if (tI.size() != DI.size()) writeErrorLine("error: dimension of DI and tI not equal!");
@@ -77,9 +77,9 @@ bdl_master_dual_soc_rotated::bdl_master_dual_soc_rotated(
   rhs = std::make_shared<const std::vector<double>>(std::move(right));
 }
 
-bdl_master_dual_soc_rotated::~bdl_master_dual_soc_rotated() = default;
+BundleMasterProblem::~BundleMasterProblem() = default;
 
-bool bdl_master_dual_soc_rotated::listsConsistent() const {
+bool BundleMasterProblem::listsConsistent() const {
   if (tI.size() != bI.size() || tI.size() != DI.size()) return false;
   for (size_t K = 0; K < tI.size(); ++K) {
     if (tI[K] < 0 || bI[K] < 0 || DI[K].size() != static_cast<size_t>(tI[K])) return false;
@@ -90,7 +90,7 @@ bool bdl_master_dual_soc_rotated::listsConsistent() const {
   return true;
 }
 
-std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::bundleColumns(
+std::shared_ptr<conic::Matrix> BundleMasterProblem::bundleColumns(
     const std::vector<std::vector<double>>& subgradients) const {
   const int m = static_cast<int>(subgradients.size());
   const int p = numSubgraphs;
@@ -102,7 +102,7 @@ std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::bundleColumns(
   return conic::Matrix::sparse(sumB + 2 * p + 1, m, columns.rows, columns.cols, columns.values);
 }
 
-std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::objectiveRow(
+std::shared_ptr<conic::Matrix> BundleMasterProblem::objectiveRow(
     const std::vector<double>& center, const std::vector<double>& linearizationErrors,
     double t) const {
   const int m = static_cast<int>(linearizationErrors.size());
@@ -127,7 +127,7 @@ std::shared_ptr<conic::Matrix> bdl_master_dual_soc_rotated::objectiveRow(
   return conic::Matrix::sparse(1, m + sumT + 2 * p + sumB, cost.rows, cost.cols, cost.values);
 }
 
-std::vector<double> bdl_master_dual_soc_rotated::trialPoint(
+std::vector<double> BundleMasterProblem::trialPoint(
     const std::vector<double>& center, const std::vector<std::vector<double>>& subgradients,
     const std::vector<double>& alpha, const std::vector<double>& lambda, double t) const {
   std::vector<double> g(sumB, 0.0);
@@ -149,10 +149,12 @@ std::vector<double> bdl_master_dual_soc_rotated::trialPoint(
   return point;
 }
 
-int bdl_master_dual_soc_rotated::get_new_trial_point(
-    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
-    std::vector<double>& linearizationErrors, double t, std::vector<double>& newPoint,
-    std::vector<double>& alpha, double& solveSeconds, const std::vector<double>& alphaStart) {
+int BundleMasterProblem::get_new_trial_point(std::vector<double>& center,
+                                             std::vector<std::vector<double>>& subgradients,
+                                             std::vector<double>& linearizationErrors, double t,
+                                             std::vector<double>& newPoint,
+                                             std::vector<double>& alpha, double& solveSeconds,
+                                             const std::vector<double>& alphaStart) {
   if (!listsConsistent()) {
     writeErrorLine("error: tI, bI and DI do not describe the same subgraphs; no trial point");
     return -1;
@@ -204,10 +206,11 @@ int bdl_master_dual_soc_rotated::get_new_trial_point(
   return status;
 }
 
-int bdl_master_dual_soc_rotated::solveByInteriorPoint(
-    std::vector<double>& center, std::vector<std::vector<double>>& subgradients,
-    std::vector<double>& linearizationErrors, double t, double tolerance,
-    std::vector<double>& newPoint, std::vector<double>& alpha) {
+int BundleMasterProblem::solveByInteriorPoint(std::vector<double>& center,
+                                              std::vector<std::vector<double>>& subgradients,
+                                              std::vector<double>& linearizationErrors, double t,
+                                              double tolerance, std::vector<double>& newPoint,
+                                              std::vector<double>& alpha) {
   const int p = numSubgraphs;
   const int m = static_cast<int>(subgradients.size());
   const int size = m + sumT + 2 * p + sumB;
@@ -229,13 +232,13 @@ int bdl_master_dual_soc_rotated::solveByInteriorPoint(
   try {
     model.solve();
   } catch (const std::exception&) {
-    writeErrorLine("mosek failed to solve SOC problem");
+    writeErrorLine("the bundle master problem solve failed");
     return -1;
   }
 
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
   if (status == conic::SolutionStatus::NearOptimal) {
-    ++counterMosekSolutionNearOptimal;
+    ++counterSolutionNearOptimal;
   } else if (status != conic::SolutionStatus::Optimal) {
     ++counterBoundComputationFailed;
     writeErrorLine("Problem solution not optimal (Oracle)");
@@ -246,13 +249,12 @@ int bdl_master_dual_soc_rotated::solveByInteriorPoint(
   return 0;
 }
 
-int bdl_master_dual_soc_rotated::solveByFirstOrder(std::vector<double>& center,
-                                                   std::vector<std::vector<double>>& subgradients,
-                                                   std::vector<double>& linearizationErrors,
-                                                   double t, double tolerance,
-                                                   const std::vector<double>& alphaStart,
-                                                   std::vector<double>& newPoint,
-                                                   std::vector<double>& alpha) {
+int BundleMasterProblem::solveByFirstOrder(std::vector<double>& center,
+                                           std::vector<std::vector<double>>& subgradients,
+                                           std::vector<double>& linearizationErrors, double t,
+                                           double tolerance, const std::vector<double>& alphaStart,
+                                           std::vector<double>& newPoint,
+                                           std::vector<double>& alpha) {
   if (!firstOrder_) firstOrder_ = std::make_shared<const MasterQpFirstOrder>(tI, bI, DI);
   const bool warm = switchedOnByEnvironment("TARNWICK_MASTER_WARM_START");
   MasterQpFirstOrder::Result result = firstOrder_->solve(

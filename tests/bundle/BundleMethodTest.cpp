@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bnb/Params.h"
+#include "bundle/BundleMethod.h"
 #include "bundle/SubgraphEncoding.h"
-#include "bundle/bdl_dgr.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -26,14 +26,13 @@ class BundleIteration : public testing::Test {
         bundletest::encode(graph, bundletest::firstSubsets(graph.numVertices, 3, numSubgraphs));
   }
 
-  int run(double u, const std::string& problemType = "SS",
-          const BundleStopRule& stopRule = BundleStopRule{}) {
-    Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
-                     encoding.DI);
-    bdl_master_dual_soc_rotated master(encoding.tI, encoding.bI, encoding.DI);
+  int run(double u, const BundleStopRule& stopRule = BundleStopRule{}) {
+    ExactSubgraphOracle oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI,
+                               encoding.yNeeded, encoding.DI);
+    BundleMasterProblem master(encoding.tI, encoding.bI, encoding.DI);
     Vec start(encoding.sumB(), 0.0);
-    return bdl_dgr::bundle_for_exact_subgraph_constraints(
-        oracle, master, start, u, problemType, stopRule, bound, center, gradient, primal, runStats);
+    return BundleMethod::minimizeLagrangianDual(oracle, master, start, u, stopRule, bound, center,
+                                                gradient, primal, runStats);
   }
 
   const BundleRunStats& stats() const { return runStats; }
@@ -45,26 +44,15 @@ class BundleIteration : public testing::Test {
   Vec center{-1.0}, gradient{-1.0}, primal{-1.0};
 };
 
-TEST_F(BundleIteration, MaxCutIsRefusedBeforeAnyOracleCall) {
-  prepare(fixtures::cycle(7), 4);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(run(1.0, "MC"), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MC not implemented\n");
-  EXPECT_EQ(stats().oracleCalls, 0);
-  EXPECT_EQ(bound, -1.0);
-  EXPECT_EQ(center, Vec{-1.0});
-  EXPECT_EQ(primal, Vec{-1.0});
-}
-
 TEST_F(BundleIteration, WithoutIterationsTheStartPointCarriesTheBound) {
   prepare(fixtures::cycle(7), 4);
   params.bundleMaxIterations = 0;
-  ASSERT_EQ(run(1.0, "any type but MC"), 0);
+  ASSERT_EQ(run(1.0), 0);
   EXPECT_EQ(stats().oracleCalls, 1);
   EXPECT_EQ(stats().iterations, 0);
 
-  Oracle_SS oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
-                   encoding.DI);
+  ExactSubgraphOracle oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI, encoding.yNeeded,
+                             encoding.DI);
   double stableSetValue = 0.0, sdpValue = 0.0, sdpBound = 0.0;
   Vec subgradient, startPrimal;
   ASSERT_EQ(oracle.oracle(Vec(encoding.sumB(), 0.0), stableSetValue, sdpValue, sdpBound,
@@ -85,17 +73,17 @@ TEST_F(BundleIteration, StopRuleDecidesWhenTheRunEnds) {
   prepare(fixtures::cycle(7), 20);
   params.bundleMaxIterations = 15;
   params.bundleTolerance = 0.0;
-  ASSERT_EQ(run(1.0, "SS", BundleStopRule{3.4, 0, 1.0}), 0);
+  ASSERT_EQ(run(1.0, BundleStopRule{3.4, 0, 1.0}), 0);
   EXPECT_EQ(stats().stop, BundleStop::Pruned);
   EXPECT_EQ(stats().oracleCalls, 1);
   EXPECT_LT(bound, 3.4);
 
-  ASSERT_EQ(run(1.0, "SS", BundleStopRule{1.0, 0, 1.0}), 0);
+  ASSERT_EQ(run(1.0, BundleStopRule{1.0, 0, 1.0}), 0);
   const int fullIterations = stats().iterations;
   EXPECT_GT(fullIterations, 2);
   EXPECT_NE(stats().stop, BundleStop::Pruned);
 
-  ASSERT_EQ(run(1.0, "SS", BundleStopRule{1.0, 2, 1.0}), 0);
+  ASSERT_EQ(run(1.0, BundleStopRule{1.0, 2, 1.0}), 0);
   EXPECT_EQ(stats().stop, BundleStop::Hopeless);
   EXPECT_LT(stats().iterations, fullIterations);
   EXPECT_GE(bound, 3.0);

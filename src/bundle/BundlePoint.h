@@ -4,11 +4,11 @@
 
 // One evaluated point of the bundle method: the multipliers, the value of the
 // semidefinite part h there, its subgradient, and the packed primal matrix.
-class bundleElement {
+class BundlePoint {
  public:
-  bundleElement(std::vector<double> point, double value, std::vector<double> subgradient,
-                std::vector<double> primal);
-  virtual ~bundleElement();
+  BundlePoint(std::vector<double> point, double value, std::vector<double> subgradient,
+              std::vector<double> primal);
+  virtual ~BundlePoint();
 
   std::vector<double> point;
   double value;

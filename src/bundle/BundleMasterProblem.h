@@ -12,11 +12,11 @@ class MasterQpFirstOrder;
 // one stable-set weight vector per subgraph), stated with one rotated
 // quadratic cone per subgraph. The subgraph columns of the equality system
 // are built once; the bundle columns and the objective on every call.
-class bdl_master_dual_soc_rotated {
+class BundleMasterProblem {
  public:
-  bdl_master_dual_soc_rotated(std::vector<int>& tI, std::vector<int>& bI,
-                              std::vector<std::vector<std::vector<int>>>& DI);
-  virtual ~bdl_master_dual_soc_rotated();
+  BundleMasterProblem(std::vector<int>& tI, std::vector<int>& bI,
+                      std::vector<std::vector<std::vector<int>>>& DI);
+  virtual ~BundleMasterProblem();
 
   // New trial point yhat - t (sum_j alpha_j G_j + D lambda) and the bundle
   // multipliers alpha; 0 on success, -1 on a failed or non-optimal solve and

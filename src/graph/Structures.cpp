@@ -1,3 +1,0 @@
-#include "graph/Structures.h"
-
-Structures::~Structures() = default;

@@ -1,0 +1,3 @@
+add_executable(ExactSubgraphOracleTest ${CMAKE_CURRENT_LIST_DIR}/ExactSubgraphOracleTest.cpp)
+target_link_libraries(ExactSubgraphOracleTest PRIVATE tarnwick_sdp tarnwick_test_support GTest::gtest_main)
+gtest_discover_tests(ExactSubgraphOracleTest)
