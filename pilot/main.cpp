@@ -5,11 +5,11 @@
 
 #include "bnb/LocalSearchLowerBound.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/ViolatedSubgraphs.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "pilot/Pilot.h"
+#include "run/ProcessState.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "bnb/EnvironmentSwitch.h"
-#include "bnb/RunSeed.h"
 #include "graph/Graph.h"
+#include "run/RunSeed.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
 #include "bundle/BundleStopRule.h"
 #include "bundle/ViolatedSubgraphs.h"
 #include "bundle/bdl_dgr.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
 #include "sdp/ExactSubgraphModel.h"
 #include "sdp/Oracle_SS.h"
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
 #include "bundle/WeightControl.h"
 #include "bundle/bundleElement.h"
+#include "run/ErrorLine.h"
 
 namespace {
 

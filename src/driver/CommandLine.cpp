@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/RunClock.h"
+#include "run/RunClock.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
+#include "run/ProcessState.h"
 #include "sdp/Oracle_SS.h"
 #include "support/Fixtures.h"
 

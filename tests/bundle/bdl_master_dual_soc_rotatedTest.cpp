@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bnb/ProcessState.h"
 #include "bundle/bdl_master_dual_soc_rotated.h"
+#include "run/ProcessState.h"
 #include "support/SimplexQp.h"
 
 namespace {
