@@ -1,7 +1,7 @@
 // The solver program: the driver with two theta bounds and the wall clock.
-#include "bnb/LocalSearchLowerBound.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "driver/Tarnwick.h"
+#include "heuristics/LocalSearchLowerBound.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "sdp/BoundComputationTheta.h"

@@ -1,4 +1,4 @@
-#include "bnb/LocalSearchLowerBound.h"
+#include "heuristics/LocalSearchLowerBound.h"
 
 #include <algorithm>
 #include <vector>
