@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "bnb/BoundDecisions.h"
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeDescription.h"
@@ -25,6 +24,7 @@
 #include "bnb/Pruning.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
+#include "bundle/BoundDecisions.h"
 #include "conic/BackendSelection.h"
 #include "driver/CommandLine.h"
 #include "graph/Graph.h"
