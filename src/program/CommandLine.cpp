@@ -1,4 +1,4 @@
-#include "driver/CommandLine.h"
+#include "program/CommandLine.h"
 
 #include <cctype>
 #include <cerrno>
