@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bnb/LocalSearchLowerBound.h"
-#include "bnb/StableSetLocalSearch.h"
 #include "graph/Graph.h"
+#include "heuristics/LocalSearchLowerBound.h"
+#include "heuristics/StableSetLocalSearch.h"
 #include "instance/InstanceReader.h"
 
 int main(int argc, char** argv) {

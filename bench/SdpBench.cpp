@@ -29,13 +29,13 @@
 
 #include "ThetaDirect.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
 #include "bundle/BoundComputationBundle.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
 #include "graph/Graph.h"
 #include "instance/InstanceReader.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 #include "sdp/ThetaModel.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "bnb/RunSeed.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
+#include "run/RunSeed.h"
 
 BoundComputationTrivial::BoundComputationTrivial() { std::srand(cLibrarySeed()); }
 

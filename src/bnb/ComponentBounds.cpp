@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
-#include "bnb/ProcessState.h"
 #include "graph/Components.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
 
 bool boundByComponents(Subproblem& node, int* x, int xLength) {
   const std::vector<std::vector<int>> components = connectedComponents(node.graph);

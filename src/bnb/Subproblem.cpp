@@ -7,13 +7,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bnb/UpperBoundComputation.h"
 #include "graph/Components.h"
 #include "graph/StableSetCheck.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
 
 namespace {
 

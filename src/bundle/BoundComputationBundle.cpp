@@ -12,8 +12,8 @@
 
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
 #include "bundle/BundleMasterProblem.h"
 #include "bundle/BundleMethod.h"
 #include "bundle/BundleStopRule.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "bnb/BoundDecisions.h"
+#include "bundle/BoundDecisions.h"
 #include "bundle/BundleRunStats.h"
 #include "conic/Backend.h"
 #include "conic/Matrix.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "bnb/EnvironmentSwitch.h"
-#include "bnb/ErrorLine.h"
-#include "bnb/ProcessState.h"
 #include "bundle/MasterQpFirstOrder.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "bnb/Params.h"
 #include "bundle/BundlePoint.h"
 #include "bundle/WeightControl.h"
+#include "run/ErrorLine.h"
 
 namespace {
 

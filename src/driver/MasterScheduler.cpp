@@ -8,22 +8,22 @@
 #include <string>
 
 #include "bnb/EnvironmentSwitch.h"
-#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeRuleSequence.h"
-#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
-#include "bnb/StopSignal.h"
 #include "bnb/UpperBoundComputation.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
 #include "driver/Reports.h"
-#include "driver/RunClock.h"
 #include "graph/Graph.h"
 #include "graph/StableSetCheck.h"
 #include "instance/InstanceReader.h"
 #include "result/OutputFiles.h"
 #include "result/Version.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
+#include "run/StopSignal.h"
 
 namespace {
 

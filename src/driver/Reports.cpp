@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/RunClock.h"
 #include "result/OutputFiles.h"
+#include "run/RunClock.h"
 
 namespace {
 

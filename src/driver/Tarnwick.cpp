@@ -9,20 +9,20 @@
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
-#include "bnb/StopSignal.h"
 #include "bnb/UpperBoundComputation.h"
 #include "conic/BackendSelection.h"
-#include "driver/CommandLine.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
-#include "driver/RunClock.h"
-#include "driver/SelfLaunch.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
+#include "program/CommandLine.h"
+#include "program/SelfLaunch.h"
 #include "result/Version.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
+#include "run/RunSeed.h"
+#include "run/StopSignal.h"
 
 namespace {
 

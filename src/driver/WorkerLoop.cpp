@@ -6,11 +6,11 @@
 #include <string>
 
 #include "bnb/NodeRuleSequence.h"
-#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
-#include "driver/RunClock.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
 
 namespace {
 

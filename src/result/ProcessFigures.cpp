@@ -1,7 +1,7 @@
 #include "result/ProcessFigures.h"
 
-#include "bnb/ProcessState.h"
 #include "bnb/Subproblem.h"
+#include "run/ProcessState.h"
 
 ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   upperBoundSeconds += other.upperBoundSeconds;

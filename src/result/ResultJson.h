@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/BoundDecisions.h"
+#include "bundle/BoundDecisions.h"
 #include "result/ProcessFigures.h"
 
 // The machine-readable result of a run, written at every end of it (beside

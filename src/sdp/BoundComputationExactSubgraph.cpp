@@ -3,15 +3,15 @@
 #include <cmath>
 #include <exception>
 
-#include "bnb/ErrorLine.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Matrix.h"
 #include "conic/Model.h"
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
 #include "sdp/ExactSubgraphModel.h"
 #include "sdp/ThetaModel.h"
 

@@ -9,14 +9,14 @@
 
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
-#include "bnb/StopRequest.h"
 #include "conic/BackendSelection.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
+#include "run/StopRequest.h"
 #include "sdp/ThetaModel.h"
 
 using conic::Expr;

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "bnb/ErrorLine.h"
-#include "bnb/ProcessState.h"
 #include "conic/BackendSelection.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
 #include "sdp/ThetaModel.h"
 
 namespace {

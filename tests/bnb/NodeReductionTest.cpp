@@ -6,7 +6,7 @@
 #include "bnb/ComponentBounds.h"
 #include "bnb/NodeReduction.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
+#include "run/ProcessState.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
+#include "run/ProcessState.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
-#include "bnb/RunSeed.h"
 #include "bnb/Subproblem.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
@@ -16,6 +14,8 @@
 #include "conic/Expr.h"
 #include "conic/Matrix.h"
 #include "conic/Model.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/ProcessState.h"
+#include "run/ProcessState.h"
 #include "bundle/BundleMasterProblem.h"
 #include "support/SimplexQp.h"
 

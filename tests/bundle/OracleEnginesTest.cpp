@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
 #include "sdp/ExactSubgraphOracle.h"
+#include "run/ProcessState.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/ProcessState.h"
 #include "driver/MessageTags.h"
 #include "driver/Tarnwick.h"
+#include "run/ProcessState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/ProcessState.h"
 #include "pilot/Pilot.h"
+#include "run/ProcessState.h"
 #include "support/FalseOnFirstCall.h"
 
 int main() {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/ProcessState.h"
 #include "pilot/Pilot.h"
+#include "run/ProcessState.h"
 
 int main(int argc, char** argv) {
   return runPilotProgram(std::vector<std::string>(argv + 1, argv + argc), [] {

@@ -3,10 +3,10 @@
 // that lost its check), every later one is the honest rounding. The master
 // meets the false set at start-up, each worker on its first node; a test
 // program only.
-#include "bnb/ProcessState.h"
 #include "conic/LinearAlgebraThreads.h"
-#include "driver/RunClock.h"
 #include "driver/Tarnwick.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
 #include "sdp/BoundComputationTheta.h"
 #include "support/FalseOnFirstCall.h"
 

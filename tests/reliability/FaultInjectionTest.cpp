@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
 #include "reliability/FaultInjectingBackend.h"
+#include "run/ProcessState.h"
 #include "sdp/BoundComputationExactSubgraph.h"
 #include "support/Fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/ProcessState.h"
+#include "run/ProcessState.h"
 #include "sdp/ExactSubgraphOracle.h"
 #include "support/Fixtures.h"
 

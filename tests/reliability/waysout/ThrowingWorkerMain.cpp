@@ -4,9 +4,9 @@
 #include <new>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/ProcessState.h"
-#include "driver/RunClock.h"
 #include "driver/Tarnwick.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "bnb/StopSignal.h"
+#include "run/StopSignal.h"
 
 #include <signal.h>
 
 #include <csignal>
 
-#include "bnb/StopRequest.h"
+#include "run/StopRequest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/RunClock.h"
+#include "run/RunClock.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "bnb/ErrorLine.h"
+#include "run/ErrorLine.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bnb/StopRequest.h"
+#include "run/StopRequest.h"
 
 // A clean stop on SIGTERM (what batch systems send before they end a job) and
 // SIGINT (Ctrl-C), shared by both programs. The handlers only record the

@@ -15,31 +15,31 @@
 #include <utility>
 #include <vector>
 
-#include "bnb/BoundDecisions.h"
 #include "bnb/EnvironmentSwitch.h"
-#include "bnb/ErrorLine.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeDescription.h"
 #include "bnb/NodeRuleSequence.h"
 #include "bnb/NodeRules.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bnb/Pruning.h"
-#include "bnb/RunSeed.h"
-#include "bnb/StopSignal.h"
 #include "bnb/Subproblem.h"
 #include "bnb/UpperBoundComputation.h"
+#include "bundle/BoundDecisions.h"
 #include "conic/BackendSelection.h"
-#include "driver/CommandLine.h"
 #include "graph/Graph.h"
 #include "graph/StableSetCheck.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
 #include "pilot/PilotInput.h"
 #include "pilot/PilotTags.h"
+#include "program/CommandLine.h"
 #include "result/ProcessFigures.h"
 #include "result/ResultJson.h"
 #include "result/Version.h"
+#include "run/ErrorLine.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
+#include "run/StopSignal.h"
 
 // The check stays active in release builds: a stray "FINISH" would otherwise
 // end a worker that still holds nodes and lose part of the tree.

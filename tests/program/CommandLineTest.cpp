@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/CommandLine.h"
+#include "program/CommandLine.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "bnb/LocalSearchLowerBound.h"
+#include "heuristics/LocalSearchLowerBound.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "bnb/EnvironmentSwitch.h"
-#include "bnb/RunSeed.h"
 #include "graph/Graph.h"
+#include "run/RunSeed.h"
 
 namespace {
 

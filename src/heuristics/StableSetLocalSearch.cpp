@@ -1,4 +1,4 @@
-#include "bnb/StableSetLocalSearch.h"
+#include "heuristics/StableSetLocalSearch.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "driver/CommandLine.h"
+#include "program/CommandLine.h"
 
 #include <cctype>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/RunClock.h"
+#include "run/RunClock.h"
 
 namespace {
 

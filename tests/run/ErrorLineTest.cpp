@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bnb/ErrorLine.h"
+#include "run/ErrorLine.h"
 
 namespace {
 

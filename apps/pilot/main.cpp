@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "bnb/LocalSearchLowerBound.h"
 #include "bnb/Params.h"
-#include "bnb/ProcessState.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/ViolatedSubgraphs.h"
 #include "conic/LinearAlgebraThreads.h"
+#include "heuristics/LocalSearchLowerBound.h"
 #include "pilot/Pilot.h"
+#include "run/ProcessState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bnb/BoundDecisions.h"
+#include "bundle/BoundDecisions.h"
 
 const char* boundDecisionName(BoundDecision decision) {
   switch (decision) {

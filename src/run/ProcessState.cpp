@@ -1,4 +1,4 @@
-#include "bnb/ProcessState.h"
+#include "run/ProcessState.h"
 
 LowerBoundComputation* g_lbndComp = nullptr;
 UpperBoundComputation* g_ubndComp = nullptr;

@@ -1,4 +1,4 @@
-#include "bnb/RunSeed.h"
+#include "run/RunSeed.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "bnb/StopRequest.h"
+#include "run/StopRequest.h"
 
 #include <csignal>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bnb/BoundComputationTrivial.h"
-#include "bnb/LocalSearchLowerBound.h"
-#include "bnb/StableSetLocalSearch.h"
+#include "heuristics/LocalSearchLowerBound.h"
+#include "heuristics/StableSetLocalSearch.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/SelfLaunch.h"
+#include "program/SelfLaunch.h"
 
 #include <dlfcn.h>
 #include <mpi.h>

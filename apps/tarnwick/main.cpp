@@ -1,9 +1,9 @@
 // The solver program: the driver with two theta bounds and the wall clock.
-#include "bnb/LocalSearchLowerBound.h"
-#include "bnb/ProcessState.h"
 #include "conic/LinearAlgebraThreads.h"
-#include "driver/RunClock.h"
 #include "driver/Tarnwick.h"
+#include "heuristics/LocalSearchLowerBound.h"
+#include "run/ProcessState.h"
+#include "run/RunClock.h"
 #include "sdp/BoundComputationTheta.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bnb/LowerBoundComputation.h"
-#include "bnb/StableSetLocalSearch.h"
+#include "heuristics/StableSetLocalSearch.h"
 
 // A lower bound made stronger by local search: the stable set of another
 // lower-bound computation (the rounding) seeds an iterated local search.
