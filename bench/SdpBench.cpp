@@ -29,6 +29,7 @@
 
 #include "ThetaDirect.h"
 #include "bnb/Params.h"
+#include "bundle/SubgraphCounts.h"
 #include "bnb/ProcessState.h"
 #include "bnb/RunSeed.h"
 #include "bundle/BoundComputationBundle.h"

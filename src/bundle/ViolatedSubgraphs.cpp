@@ -118,9 +118,3 @@ std::vector<std::vector<int>> farthestSubgraphs(const std::vector<std::vector<in
   return chosen;
 }
 
-bool violatedSubgraphsChosen() {
-  const char* setting = std::getenv("TARNWICK_SUBGRAPHS");
-  return setting == nullptr || std::strcmp(setting, "random") != 0;
-}
-
-std::map<int, int> violatedChoiceCounts() { return {{5, 60}}; }

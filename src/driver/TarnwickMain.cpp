@@ -4,17 +4,18 @@
 #include "conic/LinearAlgebraThreads.h"
 #include "driver/RunClock.h"
 #include "driver/Tarnwick.h"
+#include "options/Options.h"
 #include "sdp/BoundComputationTheta.h"
 
 namespace {
 
 // Two separate objects, the lower-bound one first: what one keeps from its
 // last computation is never seen by the other. The rounding's sets seed a
-// local search unless TARNWICK_LOCAL_SEARCH=0.
-void createThetaBounds() {
+// local search unless the options switch it off.
+void createThetaBounds(const Options& options) {
   conic::useSingleThreadedLinearAlgebra();
-  g_lbndComp = withLocalSearch(new BoundComputationTheta());
-  g_ubndComp = new BoundComputationTheta();
+  g_lbndComp = withLocalSearch(new BoundComputationTheta(options.theta()), options.localSearch);
+  g_ubndComp = new BoundComputationTheta(options.theta());
 }
 
 }  // namespace
