@@ -30,6 +30,7 @@
 #include "ThetaDirect.h"
 #include "bnb/Params.h"
 #include "bundle/BoundComputationBundle.h"
+#include "bundle/SubgraphCounts.h"
 #include "conic/Model.h"
 #include "conic/csdp/CsdpBackend.h"
 #include "graph/Graph.h"

@@ -5,9 +5,10 @@
 
 #include "bnb/Params.h"
 #include "bundle/BoundComputationBundle.h"
-#include "bundle/ViolatedSubgraphs.h"
+#include "bundle/SubgraphCounts.h"
 #include "conic/LinearAlgebraThreads.h"
 #include "heuristics/LocalSearchLowerBound.h"
+#include "options/Options.h"
 #include "pilot/Pilot.h"
 #include "run/ProcessState.h"
 
@@ -15,16 +16,15 @@ namespace {
 
 // Two separate objects, the lower-bound one first: what one keeps from its
 // last computation is never seen by the other. The rounding's sets seed a
-// local search unless TARNWICK_LOCAL_SEARCH=0. Subgraphs chosen where their
-// constraints cut come in counts of their own, the random draw in the run
-// parameters'; TARNWICK_SUBGRAPH_COUNTS (checked at start-up) sets others.
-void createBundleBounds() {
+// local search unless the options switch it off. Subgraphs chosen where
+// their constraints cut come in counts of their own, the random draw in the
+// run parameters', unless the options set others.
+void createBundleBounds(const Options& options) {
   conic::useSingleThreadedLinearAlgebra();
-  if (violatedSubgraphsChosen()) params.subgraphCounts = violatedChoiceCounts();
-  std::string ignored;
-  subgraphCountsFromEnvironment(params.subgraphCounts, ignored);
-  g_lbndComp = withLocalSearch(new BoundComputationBundle());
-  g_ubndComp = new BoundComputationBundle();
+  params.subgraphCounts = subgraphCountsFor(options.bundle, params.subgraphCounts);
+  g_lbndComp = withLocalSearch(new BoundComputationBundle(options.theta(), options.bundle),
+                               options.localSearch);
+  g_ubndComp = new BoundComputationBundle(options.theta(), options.bundle);
   std::cout << "using bundle method" << std::endl;
 }
 

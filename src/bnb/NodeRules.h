@@ -1,19 +1,18 @@
 #pragma once
 
-// Which of the combinatorial rules around a node's semidefinite bound are on.
-// Each is on unless its environment variable is "0": TARNWICK_REDUCE (safe
-// reductions), TARNWICK_CLIQUE_COVER (clique-cover bound), TARNWICK_COMPONENTS
-// (small components solved exactly, the others bounded one by one) and
-// TARNWICK_RAMP_UP (the master splits the first nodes without a bound). With
-// all four off a node is bounded and branched exactly as without them.
-// TARNWICK_LOCAL_CHILD: a worker that branches a node evaluates the child
+// Which of the combinatorial rules around a node's semidefinite bound are on
+// (all by default): reduce (safe reductions), cliqueCover (clique-cover
+// bound), components (small components solved exactly, the others bounded
+// one by one) and rampUp (the master splits the first nodes without a
+// bound). With all four off a node is bounded and branched exactly as
+// without them. localChild: a worker that branches a node evaluates the child
 // that takes the branching vertex at once and sends the master only the
 // other one, instead of waiting for the master's next node; off, every child
-// goes through the master's queue. TARNWICK_EARLY_SPLIT: with more than one
+// goes through the master's queue. earlySplit: with more than one
 // worker the master splits the root for them at once, without its bound,
 // and looks for its first stable set while they bound the pieces; off, the
 // root is bounded whole after the master's first stable set.
-// TARNWICK_IDLE_SPLIT: nodes are split without a bound for idle workers all
+// idleSplit: nodes are split without a bound for idle workers all
 // through the search, not only at its start: in tarnwick the master splits
 // queued nodes while fewer are queued than workers are idle; in the pilot a
 // worker with nothing queued splits its next node and hands an idle worker
@@ -27,5 +26,3 @@ struct NodeRules {
   bool earlySplit = true;
   bool idleSplit = true;
 };
-
-NodeRules nodeRulesFromEnvironment();

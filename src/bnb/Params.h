@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <string>
 
 // Fixed run parameters; read_params() fills every field once at start-up.
 struct Params {
@@ -25,13 +24,3 @@ struct Params {
 extern Params params;
 
 void read_params();
-
-// "3:50,5:20" -> {3: 50, 5: 20} (subgraph order : count, orders from 1,
-// counts from 0); false, with `counts` cleared, on anything else.
-bool parseSubgraphCounts(const std::string& text, std::map<int, int>& counts);
-
-// TARNWICK_SUBGRAPH_COUNTS, in that form, in place of the run parameters'
-// counts when it is set: true and `counts` taken over, or true and `counts`
-// untouched when it is not set; false with a message when it holds
-// anything else.
-bool subgraphCountsFromEnvironment(std::map<int, int>& counts, std::string& error);

@@ -10,16 +10,15 @@
 #include <string>
 #include <utility>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
-#include "run/ProcessState.h"
-#include "run/RunSeed.h"
 #include "bundle/BundleMasterProblem.h"
 #include "bundle/BundleMethod.h"
 #include "bundle/BundleStopRule.h"
 #include "bundle/ViolatedSubgraphs.h"
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
+#include "run/ProcessState.h"
+#include "run/RunSeed.h"
 #include "sdp/ExactSubgraphModel.h"
 #include "sdp/ExactSubgraphOracle.h"
 
@@ -35,17 +34,6 @@ double initialWeight(int sumB, int n, int numEdges) {
   return 7.92 * static_cast<double>(sumB + 265) * (3.96 + std::exp(-static_cast<double>(10 * n))) *
          (0.04 + std::exp(-8.25 * density)) / (static_cast<double>(n) * n);
 }
-
-// Whether the bundle run's first evaluation (zero multipliers: theta) takes
-// the theta solve the choice of subgraphs made, the default;
-// TARNWICK_BUNDLE_THETA_REUSE=0 solves theta again there.
-bool thetaReused() { return switchedOnByEnvironment("TARNWICK_BUNDLE_THETA_REUSE"); }
-
-// Whether theta's solve before a bundle run only decides the node against
-// its threshold (stops once it proves the node pruned, loosely once theta is
-// out of the bundle's reach), the default; TARNWICK_PILOT_THETA_DECIDES=0
-// solves it to the oracle's tolerance every time.
-bool thetaDecides() { return switchedOnByEnvironment("TARNWICK_PILOT_THETA_DECIDES"); }
 
 // How a bundle run that ended with `stats` decided its node.
 BoundDecision decisionOfRun(const BundleRunStats& stats) {
@@ -71,7 +59,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-BoundComputationBundle::BoundComputationBundle() = default;
+BoundComputationBundle::BoundComputationBundle(const ThetaSettings& theta,
+                                               const BundleSettings& bundle)
+    : BoundComputationExactSubgraph(theta), bundleSettings_(bundle) {}
 
 BoundComputationBundle::~BoundComputationBundle() = default;
 
@@ -202,19 +192,20 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     return 0;
   }
   std::vector<int> adjacency = adjacencyTable(*graph);
-  const BundleStopRule stopRule = bundleStopRuleFor(pruneBelow);
+  const BundleStopRule stopRule = bundleStopRuleFor(pruneBelow, bundleSettings_);
   // The choice where the constraints cut needs theta's matrix first; a
   // theta that decides the node ends the computation there.
   Evaluation theta;
-  if (violatedSubgraphsChosen() && !subgraphChooser_) {
+  if (bundleSettings_.subgraphs == SubgraphChoice::Violated && !subgraphChooser_) {
     ExactSubgraphOracle thetaOracle(graph, {}, {}, {}, {}, {});
+    thetaOracle.useEngine(bundleSettings_.oracleEngine);
     // Only a node within the margin needs theta's accurate matrix; the
     // others are decided as soon as the certified bound allows.
-    if (thetaDecides() && std::isfinite(pruneBelow)) {
+    if (bundleSettings_.thetaDecides && std::isfinite(pruneBelow)) {
       thetaOracle.decideNextSolve(pruneBelow, pruneBelow + stopRule.thetaMargin);
     }
     // From the end of theta's solve at the parent, as the solver's nodes
-    // start (TARNWICK_WARM_START=0: from the engine's own point).
+    // start (without warm starts: from the engine's own point).
     const std::vector<int> globalVertices = globalVerticesOf(*graph);
     thetaOracle.startNextSolveFrom(keptStartFor(globalVertices));
     std::vector<double> noSubgradient;
@@ -271,12 +262,14 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
   }
 
   ExactSubgraphOracle oracle(graph, subgraphList, tI, bI, yNeeded, DI);
+  oracle.useEngine(bundleSettings_.oracleEngine);
   const bool thetaSolved = !theta.primal.empty();
-  if (thetaSolved && thetaReused()) {
+  if (thetaSolved && bundleSettings_.thetaReuse) {
     oracle.adoptThetaSolve(theta.sdpValue, theta.sdpBound, std::move(theta.primal),
                            std::move(theta.endPoint));
   }
   BundleMasterProblem master(tI, bI, DI);
+  master.settings = bundleSettings_.master;
   double bound = static_cast<double>(n);
   const int sumB = std::accumulate(bI.begin(), bI.end(), 0);
   std::vector<double> startPoint(sumB, 0.0);

@@ -7,6 +7,7 @@
 
 #include "bundle/BoundDecisions.h"
 #include "bundle/BundleRunStats.h"
+#include "bundle/BundleSettings.h"
 #include "conic/Backend.h"
 #include "conic/Matrix.h"
 #include "sdp/BoundComputationExactSubgraph.h"
@@ -22,7 +23,8 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   // a node graph; lets a test fix the choice. The default is the random draw.
   using SubgraphChooser = std::function<std::vector<std::vector<int>>(Graph*)>;
 
-  BoundComputationBundle();
+  explicit BoundComputationBundle(const ThetaSettings& theta = {},
+                                  const BundleSettings& bundle = {});
   ~BoundComputationBundle() override;
 
   using UpperBoundComputation::getUpperBound;
@@ -54,6 +56,7 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   BoundDecision lastDecision() const;
 
  private:
+  BundleSettings bundleSettings_;
   // Subgraphs of params.subgraphCounts, drawn by shuffles of a Mersenne
   // Twister seeded from the random device, or, when the run has a seed,
   // from that seed and the node's vertices.

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "bundle/MasterQpFirstOrder.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
@@ -171,27 +170,8 @@ int BundleMasterProblem::get_new_trial_point(std::vector<double>& center,
   for (const std::vector<double>& g : subgradients) requireSize(g.size(), sumB, "subgradients");
   if (!(t > 0.0) || !std::isfinite(t)) throw std::invalid_argument("t: must be positive");
 
-  MasterSolver solver = MasterSolver::InteriorPoint;
-  std::string error;
-  if (!masterSolverFromEnvironment(solver, error)) {
-    writeErrorLine(error + "; no trial point");
-    return -1;
-  }
-  // The master's solution only places the next trial point, and every bound
-  // of the run is an oracle's certified one, so the tolerance moves the
-  // run's path, never what it proves. 1e-6 instead of the interior-point
-  // solver's 1e-8 takes a seventh of its iterations off the root run of
-  // G(100, 0.15) for the same bound. For the first-order solver it bounds
-  // the Frank-Wolfe gap, which shrinks about as the square root of the
-  // objective's error: at 1e-6 its runs end on the bounds of the
-  // interior-point solver at 1e-8 (bench/RESULTS.md).
-  constexpr double kDefaultTolerance = 1e-6;
-  double tolerance = 0.0;
-  if (!unitIntervalFromEnvironment("TARNWICK_MASTER_TOLERANCE", kDefaultTolerance, tolerance,
-                                   error)) {
-    writeErrorLine(error + "; no trial point");
-    return -1;
-  }
+  const MasterSolver solver = settings.solver;
+  const double tolerance = settings.tolerance;
   lastFirstOrderIterations = 0;
   const std::clock_t start = std::clock();
   // A run whose first-order solve once fell short stays with the
@@ -216,6 +196,7 @@ int BundleMasterProblem::solveByInteriorPoint(std::vector<double>& center,
   const int size = m + sumT + 2 * p + sumB;
   conic::Model model;
   model.setSolverParam("intpntTolerance", tolerance);
+  if (settings.trace) model.setSolverParam("trace", "on");
   auto x = model.variable(size);
   model.objective(conic::ObjectiveSense::Minimize,
                   conic::Expr::dot(objectiveRow(center, linearizationErrors, t), x));
@@ -256,7 +237,7 @@ int BundleMasterProblem::solveByFirstOrder(std::vector<double>& center,
                                            std::vector<double>& newPoint,
                                            std::vector<double>& alpha) {
   if (!firstOrder_) firstOrder_ = std::make_shared<const MasterQpFirstOrder>(tI, bI, DI);
-  const bool warm = switchedOnByEnvironment("TARNWICK_MASTER_WARM_START");
+  const bool warm = settings.warmStart;
   MasterQpFirstOrder::Result result = firstOrder_->solve(
       center, subgradients, linearizationErrors, t, tolerance, firstOrderIterationLimit,
       warm ? alphaStart : std::vector<double>{}, warm ? lambdaStart_ : std::vector<double>{});

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "bundle/BundleSettings.h"
 #include "conic/Matrix.h"
 
 class MasterQpFirstOrder;
@@ -45,6 +46,8 @@ class BundleMasterProblem {
   // object (the copy a bundle run works with) goes to the interior-point
   // solver directly.
   int firstOrderIterationLimit = 3000;
+  // The solver, its tolerance, warm starts and trace.
+  MasterProblemSettings settings;
   int firstOrderFallbacks = 0;
   // Gradient evaluations of the last solve; 0 after an interior-point one.
   int lastFirstOrderIterations = 0;

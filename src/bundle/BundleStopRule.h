@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "bundle/BundleSettings.h"
+
 // When a bundle run has decided its node. Every evaluation of the dual
 // function gives a proven upper bound (the certified bound of the oracle's
 // semidefinite solve plus the explicit part); the run keeps the smallest.
@@ -26,6 +28,6 @@ struct BundleStopRule {
 };
 
 // The rule the pilot uses: the threshold with the extrapolation and the
-// theta margin measured for it, unless TARNWICK_BUNDLE_EARLY_STOP=0 leaves
-// the pruning stop alone.
-BundleStopRule bundleStopRuleFor(double pruneBelow);
+// settings' theta margin, unless the settings switch the early stop off and
+// leave the pruning stop alone.
+BundleStopRule bundleStopRuleFor(double pruneBelow, const BundleSettings& settings);

@@ -117,10 +117,3 @@ std::vector<std::vector<int>> farthestSubgraphs(const std::vector<std::vector<in
   for (size_t i = 0; i < kept; ++i) chosen.push_back(candidates[order[i]]);
   return chosen;
 }
-
-bool violatedSubgraphsChosen() {
-  const char* setting = std::getenv("TARNWICK_SUBGRAPHS");
-  return setting == nullptr || std::strcmp(setting, "random") != 0;
-}
-
-std::map<int, int> violatedChoiceCounts() { return {{5, 60}}; }

@@ -22,14 +22,3 @@ double hullDistance(const std::vector<int>& subgraph, const int* adjacency, int 
 std::vector<std::vector<int>> farthestSubgraphs(const std::vector<std::vector<int>>& candidates,
                                                 int count, const int* adjacency, int n,
                                                 const std::vector<double>& packedX);
-
-// Whether the bundle bound picks its subgraphs this way, the default (it
-// lowered the root bound and the tree's time on the measured runs, see
-// bench/RESULTS.md); TARNWICK_SUBGRAPHS=random keeps the random draw.
-bool violatedSubgraphsChosen();
-
-// The subgraphs the bundle bound draws when it chooses where the constraints
-// cut: 60 of 5 vertices (of 240 candidates). Against the run parameters'
-// 500 each of 3, 4 and 5 vertices, its runs took a half to a third of the
-// time and pruned as many nodes (bench/RESULTS.md).
-std::map<int, int> violatedChoiceCounts();

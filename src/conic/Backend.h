@@ -27,9 +27,14 @@ struct Settings {
   // The layer runs its linear algebra on one thread unless told otherwise.
   bool multiThread = false;
   int maxIterations = 100;
-  // The SDP engine of this model: empty follows TARNWICK_SDP_ENGINE;
-  // "csdp", "first-order" or "auto" pin it.
+  // The SDP engine of this model: "csdp", "first-order" or "auto" (also
+  // when empty: the cheaper for the model).
   std::string sdpEngine;
+  // The first-order engine solves a theta model in its trace form (a
+  // smaller system) when the model has that shape.
+  bool thetaTraceForm = true;
+  // The second-order-cone method prints its iterations on standard error.
+  bool trace = false;
   // The first-order engine: its iteration cap and the relative primal, dual
   // and gap residuals it stops at.
   int firstOrderMaxIterations = 20000;

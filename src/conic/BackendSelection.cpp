@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,17 +90,6 @@ bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& mes
   return true;
 }
 
-bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message) {
-  return sdpEngineFromEnvironment("TARNWICK_SDP_ENGINE", engine, message);
-}
-
-bool sdpEngineFromEnvironment(const char* variable, SdpEngine& engine, std::string& message) {
-  const char* setting = std::getenv(variable);
-  if (parseSdpEngine(setting == nullptr ? "auto" : setting, engine, message)) return true;
-  message = std::string(variable) + ": " + message;
-  return false;
-}
-
 const char* sdpEngineName(SdpEngine engine) {
   switch (engine) {
     case SdpEngine::Csdp:
@@ -114,10 +102,8 @@ const char* sdpEngineName(SdpEngine engine) {
   return "auto";
 }
 
-double sdpMemoryEstimateBytes(double blockOrder, double rows, bool decidesThreshold) {
-  SdpEngine engine = SdpEngine::Csdp;
-  std::string message;
-  if (!sdpEngineFromEnvironment(engine, message)) engine = SdpEngine::Csdp;
+double sdpMemoryEstimateBytes(SdpEngine engine, double blockOrder, double rows,
+                              bool decidesThreshold) {
   if (engine == SdpEngine::Auto) {
     StandardForm form;
     form.psdOrders = {static_cast<int>(blockOrder)};
@@ -134,10 +120,7 @@ Solution solveWithRegularBackends(const StandardForm& form, const Settings& sett
                                   std::string& backendName) {
   SdpEngine engine = SdpEngine::Csdp;
   std::string message;
-  const bool known = settings.sdpEngine.empty()
-                         ? sdpEngineFromEnvironment(engine, message)
-                         : parseSdpEngine(settings.sdpEngine, engine, message);
-  if (!known) {
+  if (!parseSdpEngine(settings.sdpEngine.empty() ? "auto" : settings.sdpEngine, engine, message)) {
     backendName = "none";
     Solution solution;
     solution.status = SolutionStatus::Unsupported;

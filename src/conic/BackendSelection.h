@@ -4,27 +4,10 @@
 #include <string>
 
 #include "conic/Backend.h"
+#include "conic/SdpEngine.h"
 #include "conic/StandardForm.h"
 
 namespace conic {
-
-// The SDP engine that TARNWICK_SDP_ENGINE asks for: "csdp", "first-order"
-// or "auto" (the default, also when unset: the cheaper for each model).
-enum class SdpEngine { Csdp, FirstOrder, Auto };
-
-// Reads an engine's name ("csdp", "first-order", "auto"); false, with a
-// message, on any other.
-bool parseSdpEngine(const std::string& name, SdpEngine& engine, std::string& message);
-
-// Reads TARNWICK_SDP_ENGINE (unset: the default); false, with a message, on
-// a value that names no engine.
-bool sdpEngineFromEnvironment(SdpEngine& engine, std::string& message);
-// The same for another variable that names an engine (unset: auto); the
-// message names the variable.
-bool sdpEngineFromEnvironment(const char* variable, SdpEngine& engine, std::string& message);
-
-// The name parseSdpEngine reads for `engine`.
-const char* sdpEngineName(SdpEngine engine);
 
 // The automatic choice: true when the first-order engine is predicted to
 // be cheaper than CSDP for `form` (one PSD block; from its order, its rows
@@ -33,13 +16,13 @@ bool firstOrderIsCheaper(const StandardForm& form, const Settings& settings);
 
 // Bytes the SDP engine that would solve a model with one PSD block of order
 // `blockOrder` and `rows` rows needs at its peak, by that engine's own
-// estimate: the engine TARNWICK_SDP_ENGINE asks for, and for "auto" the one
-// firstOrderIsCheaper picks (for a solve that decides a threshold when
-// `decidesThreshold`). An unknown engine name counts as CSDP.
-double sdpMemoryEstimateBytes(double blockOrder, double rows, bool decidesThreshold);
+// estimate: `engine`, and for Auto the one firstOrderIsCheaper picks (for a
+// solve that decides a threshold when `decidesThreshold`).
+double sdpMemoryEstimateBytes(SdpEngine engine, double blockOrder, double rows,
+                              bool decidesThreshold);
 
 // Solves `form` with the first backend that accepts it, in a fixed order of
-// preference (the SDP engine as the model or TARNWICK_SDP_ENGINE asks)
+// preference (the SDP engine the settings name)
 // behind the one a test program put in front, if any;
 // `backendName` receives its name. When none accepts the form
 // the status is Unsupported with a message saying why.

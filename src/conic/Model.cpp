@@ -192,10 +192,13 @@ void Model::objective(ObjectiveSense sense, const std::shared_ptr<Expression>& e
 
 void Model::setSolverParam(const std::string& name, const std::string& value) {
   std::shared_ptr<ModelData> d = data("setSolverParam");
-  if (name == "intpntMultiThread") {
+  if (name == "intpntMultiThread" || name == "thetaTraceForm" || name == "trace") {
     if (value != "on" && value != "off")
       throw std::invalid_argument("value: \"" + value + "\" is neither \"on\" nor \"off\"");
-    d->settings.multiThread = value == "on";
+    bool& field = name == "intpntMultiThread" ? d->settings.multiThread
+                  : name == "thetaTraceForm"  ? d->settings.thetaTraceForm
+                                              : d->settings.trace;
+    field = value == "on";
   } else if (name == "sdpEngine") {
     if (value != "csdp" && value != "first-order" && value != "auto")
       throw std::invalid_argument("value: \"" + value + "\" is none of csdp, first-order, auto");

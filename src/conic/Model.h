@@ -50,8 +50,10 @@ class Model {
   // thread before each solve; "on" leaves its thread count as it is.
   // "intpntMaxIterations", "firstOrderMaxIterations": positive integers
   // (the interior-point and the first-order engines' caps).
-  // "sdpEngine": "csdp", "first-order" or "auto" pins the SDP engine of this
-  // model whatever TARNWICK_SDP_ENGINE says.
+  // "sdpEngine": "csdp", "first-order" or "auto" (the default) chooses the
+  // SDP engine of this model. "thetaTraceForm": "on" (the default) lets the
+  // first-order engine solve a theta model in its trace form. "trace":
+  // "on" prints the cone method's iterations on standard error.
   void setSolverParam(const std::string& name, const std::string& value);
   void setSolverParam(const std::string& name, int value);
   // "firstOrderTolerance": the relative residuals the first-order engine

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeRuleSequence.h"
 #include "bnb/Pruning.h"
@@ -70,9 +69,7 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       maxWorkers_(0),
       limitBound_(kNoBound),
       temporaryFileCounter_(1),
-      progress_(std::cerr, progressWantedByEnvironment()),
-      rules_(nodeRulesFromEnvironment()),
-      warmStart_(switchedOnByEnvironment("TARNWICK_WARM_START")),
+      progress_(std::cerr, settings.progress),
       heldANode_(processCount, false),
       workersServed_(0),
       allWorkersBusySeconds_(std::numeric_limits<double>::quiet_NaN()),
@@ -158,7 +155,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
 }
 
 bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
-  return rules_.earlySplit && processCount_ > 2 && rampUpBranchVertex(root.graph) != 0;
+  return settings_.rules.earlySplit && processCount_ > 2 && rampUpBranchVertex(root.graph) != 0;
 }
 
 std::optional<MasterEnd> MasterScheduler::startWithSplitRoot(Graph& graph, const Subproblem& root) {
@@ -210,8 +207,8 @@ MasterEnd MasterScheduler::startUpInterruptedEnd(int signal) {
 }
 
 bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
-  if (!worthDispatching(root.upperBound, g_lowerBound) ||
-      !switchedOnByEnvironment("TARNWICK_MEMORY_CHECK") || !census_.memoryPerProcessBytes) {
+  if (!worthDispatching(root.upperBound, g_lowerBound) || !settings_.memoryCheck ||
+      !census_.memoryPerProcessBytes) {
     return true;
   }
   const double needed = g_ubndComp->memoryEstimateBytes(instance_.n, instance_.m);
@@ -223,7 +220,7 @@ bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
             << " edges) needs about " << gibibytes(needed)
             << " of memory, but each process can count on about " << gibibytes(available)
             << " (what the node has available, shared by the job's processes on it); "
-               "TARNWICK_MEMORY_CHECK=0 runs it anyway"
+               "--memory-check=0 runs it anyway"
             << std::endl;
   return false;
 }
@@ -249,8 +246,8 @@ bool MasterScheduler::dispatchPass() {
   // The root is bounded first: an instance that the rules or the root's bound
   // settle needs no split.
   const bool rootBranched = nodeCount_ > 1;
-  const bool rampingUp = rules_.rampUp && workersServed_ < processCount_ - 1;
-  if (rootBranched && (rampingUp || rules_.idleSplit)) {
+  const bool rampingUp = settings_.rules.rampUp && workersServed_ < processCount_ - 1;
+  if (rootBranched && (rampingUp || settings_.rules.idleSplit)) {
     const int split = rampUp();
     if (!rampingUp) idleSplits_ += split;
   }
@@ -372,7 +369,7 @@ void MasterScheduler::takeBranchedReply(const ReplyHead& head) {
 }
 
 void MasterScheduler::tellWorkersToKeepNoChild() {
-  if (!rules_.localChild || keepNoChildSent_) {
+  if (!settings_.rules.localChild || keepNoChildSent_) {
     return;
   }
   keepNoChildSent_ = true;
@@ -567,7 +564,7 @@ int MasterScheduler::findFreeWorker() const { return ::findFreeWorker(busy_, pro
 
 int MasterScheduler::workerFor(const Subproblem& node) const {
   const int keeper = node.lastBoundBy;
-  if (warmStart_ && keeper > 0 && keeper < processCount_ && busy_[keeper] == 0) {
+  if (settings_.warmStart && keeper > 0 && keeper < processCount_ && busy_[keeper] == 0) {
     return keeper;
   }
   return findFreeWorker();

@@ -32,6 +32,12 @@ struct MasterSettings {
   InstanceReading reading;
   long long nodeLimit = 0;
   std::optional<std::uint64_t> seed;
+  NodeRules rules;
+  // Nodes go to the worker that keeps their parent's end point.
+  bool warmStart = true;
+  // A root bound that would not fit the memory is refused.
+  bool memoryCheck = true;
+  bool progress = true;
 };
 
 // How the master's role ended, for the process that runs it.
@@ -165,8 +171,6 @@ class MasterScheduler {
   int temporaryFileCounter_;
   Subproblem workingNode_;
   ProgressTable progress_;
-  NodeRules rules_;
-  bool warmStart_;
   // Which workers have held a node, how many, and when the last of them
   // first got one (progress-table seconds; not a number until then).
   std::vector<bool> heldANode_;

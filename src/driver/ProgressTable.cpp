@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "driver/Reports.h"
 
 namespace {
@@ -103,5 +102,3 @@ void ProgressTable::summary(const char* status, int value, double bestBound, int
        << std::endl;
   out_.flags(flags);
 }
-
-bool progressWantedByEnvironment() { return switchedOnByEnvironment("TARNWICK_PROGRESS"); }

@@ -48,6 +48,3 @@ class ProgressTable {
   double lastLineAt_;
   int linesSinceHeader_;
 };
-
-// False only when the environment sets TARNWICK_PROGRESS to "0".
-bool progressWantedByEnvironment();

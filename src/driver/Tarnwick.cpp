@@ -10,13 +10,12 @@
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/UpperBoundComputation.h"
-#include "conic/BackendSelection.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
-#include "program/CommandLine.h"
+#include "options/OptionReading.h"
 #include "program/SelfLaunch.h"
 #include "result/Version.h"
 #include "run/ProcessState.h"
@@ -48,28 +47,44 @@ int refuse(int rank, const char* reason) {
   return 1;
 }
 
+const char* const kUsageLine = "usage: tarnwick <instance file> <output prefix>";
+
+std::string helpText() {
+  return std::string(kUsageLine) + "\n\n" +
+         "Finds a maximum stable set of the graph in the instance file exactly, as one\n"
+         "MPI job: rank 0 is the master, every other rank a worker. Started without\n"
+         "mpiexec it starts the job itself, one process per core it may use. Reports\n"
+         "go to standard output and to files named by the output prefix; a progress\n"
+         "table goes to standard error. SIGTERM or SIGINT stop the run with the best\n"
+         "stable set so far in <prefix>_solve_interrupted.txt.\n\n"
+         "  tarnwick graph.dat out/graph\n"
+         "  mpiexec -n 8 tarnwick graph.dat out/graph --time-limit 3600\n\n"
+         "Options, anywhere on the command line (--name VALUE or --name=VALUE):\n" +
+         optionsHelp(Program::Tarnwick);
+}
+
 // The answer to `tarnwick --help` or `tarnwick --version`.
 std::string informationText(CommandRequest request) {
   return request == CommandRequest::Help ? helpText()
                                          : "tarnwick " + std::string(tarnwickVersion()) + "\n";
 }
 
-std::string usageError(const CommandLineParse& parse) {
-  return "tarnwick: " + parse.error + "\n" + kUsageLine + "\n(tarnwick --help lists the options)";
+std::string usageError(const OptionReading& reading) {
+  return "tarnwick: " + reading.error + "\n" + kUsageLine + "\n(tarnwick --help lists the options)";
 }
 
 // Started without a launcher: answers the command line by itself, or
 // starts the job through mpiexec, which replaces this process.
-int launchJob(char** argv, const CommandLineParse& parse) {
-  if (!parse.ok()) {
-    std::cerr << usageError(parse) << std::endl;
+int launchJob(char** argv, const OptionReading& reading) {
+  if (!reading.ok()) {
+    std::cerr << usageError(reading) << std::endl;
     return 1;
   }
-  if (parse.line.request != CommandRequest::Run) {
-    std::cout << informationText(parse.line.request) << std::flush;
+  if (reading.invocation.request != CommandRequest::Run) {
+    std::cout << informationText(reading.invocation.request) << std::flush;
     return 0;
   }
-  const std::string failure = relaunchThroughMpiexec(argv, parse.line.processes);
+  const std::string failure = relaunchThroughMpiexec(argv, reading.invocation.options.processes);
   std::cerr << "tarnwick: " << failure << std::endl;
   return 1;
 }
@@ -88,9 +103,10 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const double startTime = setup.clock();
   const double timeOrigin = setup.clock();
   // Every rank reads the same words; only rank 0 says what came of them.
-  const CommandLineParse parse = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const OptionReading reading =
+      readOptions(std::vector<std::string>(argv + 1, argv + argc), Program::Tarnwick);
   if (startedWithoutLauncher()) {
-    return launchJob(argv, parse);
+    return launchJob(argv, reading);
   }
   // Before MPI_Init, which takes a while on a loaded machine: a stop asked
   // for meanwhile is seen as soon as the master looks.
@@ -102,14 +118,15 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   int rank = 0;
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
-  if (!parse.ok()) {
-    return refuse(rank, usageError(parse).c_str());
+  if (!reading.ok()) {
+    return refuse(rank, usageError(reading).c_str());
   }
-  const CommandLine& line = parse.line;
-  if (line.request != CommandRequest::Run) {
+  const Invocation& invocation = reading.invocation;
+  const Options& options = invocation.options;
+  if (invocation.request != CommandRequest::Run) {
     // Rank 0 answers on standard output and every rank ends with status 0.
     if (rank == kMaster) {
-      std::cout << informationText(line.request) << std::flush;
+      std::cout << informationText(invocation.request) << std::flush;
     }
     TARNWICK_MPI_CHECK(MPI_Finalize());
     return 0;
@@ -119,33 +136,33 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
                   "tarnwick needs at least two processes (one master and one worker), "
                   "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
   }
-  applyEnvironmentSwitches(line);
-  TIME_LIMIT = line.timeLimitSeconds;
-  if (line.seed) {
-    setRunSeed(*line.seed);
-  }
-  conic::SdpEngine engine = conic::SdpEngine::Auto;
-  std::string engineMessage;
-  if (!conic::sdpEngineFromEnvironment(engine, engineMessage)) {
-    return refuse(rank, engineMessage.c_str());
+  TIME_LIMIT = options.timeLimitSeconds;
+  if (options.seed) {
+    setRunSeed(*options.seed);
   }
   read_params();
   const ProcessCensus census = takeProcessCensus();
-  setup.createBoundComputations();
+  setup.createBoundComputations(options);
   g_lowerBound = 0;
   MasterEnd end;
   if (rank == kMaster) {
     // The reports name the instance and the prefix as the first two
     // arguments, wherever the options stood.
-    std::string instance = line.instance;
-    std::string prefix = line.prefix;
+    std::string instance = invocation.instance;
+    std::string prefix = invocation.prefix;
     char* runArguments[] = {argv[0], instance.data(), prefix.data(), nullptr};
-    const MasterSettings settings{{line.format, line.clique}, line.nodeLimit, line.seed};
+    const MasterSettings settings{{options.format, options.clique},
+                                  options.nodeLimit,
+                                  options.seed,
+                                  options.rules,
+                                  options.warmStart,
+                                  options.memoryCheck,
+                                  options.progress};
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();
   } else {
-    WorkerLoop(rank).run();
+    WorkerLoop(rank, options.rules).run();
   }
   if (!end.everyWorkerStopped) {
     // Workers still inside a bound computation cannot hear a stop message,

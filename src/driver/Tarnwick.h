@@ -1,5 +1,7 @@
 #pragma once
 
+struct Options;
+
 // Start-up, roles and shutdown of the solver: every process of the MPI job
 // runs runTarnwick; rank 0 becomes the master, every other rank a worker.
 
@@ -7,8 +9,8 @@
 // theta bounds and reads the wall clock; test programs substitute their own.
 struct RunSetup {
   // Creates the lower-bound object, then the upper-bound object, and sets
-  // g_lbndComp and g_ubndComp.
-  void (*createBoundComputations)();
+  // g_lbndComp and g_ubndComp, as the run's options say.
+  void (*createBoundComputations)(const Options& options);
   // Seconds since an arbitrary origin.
   double (*clock)();
 };

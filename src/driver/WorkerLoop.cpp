@@ -29,8 +29,8 @@ std::string reasonOfCurrentException() {
 
 }  // namespace
 
-WorkerLoop::WorkerLoop(int rank)
-    : rank_(rank), rules_(nodeRulesFromEnvironment()), startTime_(wallClockSeconds()) {}
+WorkerLoop::WorkerLoop(int rank, const NodeRules& rules)
+    : rank_(rank), rules_(rules), startTime_(wallClockSeconds()) {}
 
 void WorkerLoop::run() {
   std::optional<Instance> instance = receiveInstance();

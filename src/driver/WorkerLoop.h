@@ -17,7 +17,7 @@
 // reply that says why, and so is every later one.
 class WorkerLoop {
  public:
-  explicit WorkerLoop(int rank);
+  WorkerLoop(int rank, const NodeRules& rules);
   // A worker always ends with status 0: a run that ends badly says so
   // through the master's status alone. A worker that ended first with
   // another would have the launcher take the job down while the master

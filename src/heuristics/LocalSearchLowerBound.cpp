@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "graph/Graph.h"
 #include "run/RunSeed.h"
 
@@ -85,7 +84,7 @@ int LocalSearchLowerBound::getLowerBound(Graph* graph, int& lowerBound, int* x) 
   return 0;
 }
 
-LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding) {
-  if (!switchedOnByEnvironment("TARNWICK_LOCAL_SEARCH")) return rounding;
+LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding, bool searched) {
+  if (!searched) return rounding;
   return new LocalSearchLowerBound(std::unique_ptr<LowerBoundComputation>(rounding));
 }

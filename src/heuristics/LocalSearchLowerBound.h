@@ -36,6 +36,6 @@ class LocalSearchLowerBound : public LowerBoundComputation {
   long long calls_ = 0;
 };
 
-// `rounding` alone when TARNWICK_LOCAL_SEARCH=0 is in the environment,
-// otherwise `rounding` improved by local search. Takes ownership.
-LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding);
+// `rounding` improved by local search when `searched`, otherwise `rounding`
+// alone. Takes ownership.
+LowerBoundComputation* withLocalSearch(LowerBoundComputation* rounding, bool searched);

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeDescription.h"
 #include "bnb/NodeRuleSequence.h"
@@ -30,9 +29,9 @@
 #include "graph/StableSetCheck.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
+#include "options/OptionReading.h"
 #include "pilot/PilotInput.h"
 #include "pilot/PilotTags.h"
-#include "program/CommandLine.h"
 #include "result/ProcessFigures.h"
 #include "result/ResultJson.h"
 #include "result/Version.h"
@@ -576,10 +575,6 @@ int finalizeWith(int status) {
 
 }  // namespace
 
-int runPilot(const BoundObjectsFactory& createBoundObjects) {
-  return runPilot(PilotRun{}, createBoundObjects);
-}
-
 namespace {
 
 const char* const kPilotUsage = "usage: tarnwick-pilot [options] [<instance file> <output prefix>]";
@@ -593,30 +588,8 @@ std::string pilotHelp() {
          "solves G_100_015_1.dat in the working directory and writes no file;\n"
          "with an instance and a prefix it also writes <prefix>_result.json.\n\n"
          "  mpiexec -n 8 tarnwick-pilot graph.dat out/graph --time-limit 600\n\n"
-         "Options (--name VALUE or --name=VALUE):\n"
-         "  --time-limit SECONDS  evaluate no node after SECONDS (default 43200);\n"
-         "                        the result says TIME_LIMIT with the bound left\n"
-         "  --seed N              seed of every random choice (subgraphs drawn,\n"
-         "                        rounding vectors, local search), in the result\n"
-         "  --format FORMAT       the instance format: auto (the default), rudy, dimacs\n"
-         "  --clique              a maximum clique: stable sets of the complement\n"
-         "  --local-search=0|1    as TARNWICK_LOCAL_SEARCH in the environment\n"
-         "  --reduce=0|1, --clique-cover=0|1, --components=0|1, --ramp-up=0|1\n"
-         "                        the node rules, as TARNWICK_REDUCE,\n"
-         "                        TARNWICK_CLIQUE_COVER, TARNWICK_COMPONENTS and\n"
-         "                        TARNWICK_RAMP_UP in the environment (all on)\n"
-         "  --idle-split=0|1      as TARNWICK_IDLE_SPLIT: a worker with nothing\n"
-         "                        queued splits its next node for an idle worker\n"
-         "                        (on)\n"
-         "  -h, --help            this text\n"
-         "Also in the environment: TARNWICK_BUNDLE_EARLY_STOP=0 (bundle runs go on\n"
-         "until they converge or reach the iteration limit unless they prune),\n"
-         "TARNWICK_SUBGRAPHS=random (subgraphs drawn at random, not where theta\n"
-         "violates their constraints most), TARNWICK_SUBGRAPH_COUNTS=K:C,... (the\n"
-         "counts of the subgraphs drawn, by order; default 5:60 where theta violates\n"
-         "their constraints, the run parameters' 3:500,4:500,5:500 at random),\n"
-         "TARNWICK_PILOT_THETA_DECIDES=0 (theta solved to full accuracy at every\n"
-         "node, not only decided against the threshold).\n";
+         "Options (--name VALUE or --name=VALUE):\n" +
+         optionsHelp(Program::Pilot);
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0
@@ -634,60 +607,32 @@ int answerWithoutRun(const std::string& text, bool refusal) {
 
 int runPilotProgram(const std::vector<std::string>& words,
                     const BoundObjectsFactory& createBoundObjects) {
-  if (words.empty()) return runPilot(createBoundObjects);
-  const CommandLineParse parse = parseCommandLine(words, PositionalArguments::Optional);
-  const CommandLine& line = parse.line;
-  std::string problem = parse.error;
-  if (problem.empty() && (line.nodeLimit > 0 || line.processes > 0)) {
-    problem =
-        "--node-limit and --processes are the solver's options; the pilot runs under "
-        "mpiexec to the end or its time limit";
-  }
-  if (!problem.empty()) {
-    return answerWithoutRun("tarnwick-pilot: " + problem + "\n" + kPilotUsage +
+  // A bad value of any setting, from the words or the environment, would
+  // fail every bound of the tree: it is refused before the first node.
+  const OptionReading reading = readOptions(words, Program::Pilot, PositionalArguments::Optional);
+  if (!reading.ok()) {
+    return answerWithoutRun("tarnwick-pilot: " + reading.error + "\n" + kPilotUsage +
                                 "\n(tarnwick-pilot --help lists the options)\n",
                             true);
   }
-  if (line.request == CommandRequest::Help) return answerWithoutRun(pilotHelp(), false);
-  if (line.request == CommandRequest::Version) {
+  const Invocation& invocation = reading.invocation;
+  if (invocation.request == CommandRequest::Help) return answerWithoutRun(pilotHelp(), false);
+  if (invocation.request == CommandRequest::Version) {
     return answerWithoutRun("tarnwick-pilot " + std::string(tarnwickVersion()) + "\n", false);
   }
-  applyEnvironmentSwitches(line);
-  if (line.seed) setRunSeed(*line.seed);
+  const Options& options = invocation.options;
+  if (options.seed) setRunSeed(*options.seed);
   PilotRun run;
-  if (!line.instance.empty()) run.instance = line.instance;
-  run.prefix = line.prefix;
-  run.reading.format = line.format;
-  run.reading.complement = line.clique;
-  run.timeLimitSeconds = line.timeLimitSeconds;
-  run.seed = line.seed;
+  run.options = options;
+  if (words.empty()) return runPilot(run, createBoundObjects);
+  if (!invocation.instance.empty()) run.instance = invocation.instance;
+  run.prefix = invocation.prefix;
+  run.reading.format = options.format;
+  run.reading.complement = options.clique;
+  run.timeLimitSeconds = options.timeLimitSeconds;
+  run.seed = options.seed;
   return runPilot(run, createBoundObjects);
 }
-
-namespace {
-
-// The message of the first environment switch that holds a value the run
-// cannot take, or empty: a bad engine, tolerance, margin or master solver
-// would fail every bound of the tree, so the pilot refuses it before the
-// first node.
-std::string environmentSwitchError() {
-  std::string error;
-  for (const char* variable : {"TARNWICK_SDP_ENGINE", "TARNWICK_ORACLE_ENGINE"}) {
-    conic::SdpEngine engine = conic::SdpEngine::Auto;
-    if (!conic::sdpEngineFromEnvironment(variable, engine, error)) return error;
-  }
-  for (const char* variable : {"TARNWICK_MASTER_TOLERANCE", "TARNWICK_THETA_MARGIN"}) {
-    double value = 0.0;
-    if (!unitIntervalFromEnvironment(variable, 0.5, value, error)) return error;
-  }
-  MasterSolver solver = MasterSolver::InteriorPoint;
-  if (!masterSolverFromEnvironment(solver, error)) return error;
-  std::map<int, int> counts;
-  if (!subgraphCountsFromEnvironment(counts, error)) return error;
-  return "";
-}
-
-}  // namespace
 
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
@@ -708,17 +653,12 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
     return finalizeWith(1);
   }
   read_params();
-  p.rules = nodeRulesFromEnvironment();
-  const std::string switchError = environmentSwitchError();
-  if (!switchError.empty()) {
-    if (p.rank == 0) std::cerr << "tarnwick-pilot: " << switchError << std::endl;
-    return finalizeWith(1);
-  }
+  p.rules = run.options.rules;
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);
   }
   p.x.assign(p.n, 0);
-  createBoundObjects();
+  createBoundObjects(run.options);
   p.V.assign(p.n, 0);
   if (p.rank == 0) {
     runMaster(p);

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "options/Options.h"
 #include "pilot/PilotInput.h"
 
-// Creates this process's two bound objects (lower-bound one first), points
-// g_lbndComp and g_ubndComp at them and announces them on the console. The
-// pilot deletes both at shutdown.
-using BoundObjectsFactory = std::function<void()>;
+// Creates this process's two bound objects (lower-bound one first) as the
+// run's options say, points g_lbndComp and g_ubndComp at them and announces
+// them on the console. The pilot deletes both at shutdown.
+using BoundObjectsFactory = std::function<void(const Options& options)>;
 
 // What one pilot run solves and how.
 struct PilotRun {
@@ -20,11 +21,13 @@ struct PilotRun {
   std::string prefix;             // empty: no result file
   double timeLimitSeconds = 0.0;  // 0: none
   std::optional<std::uint64_t> seed;
+  // Everything else: the node rules and the bounds' settings.
+  Options options;
 };
 
 // The pilot's answer to its command line (the words after the program
-// name): no words, the fixed instance as always; an instance and a prefix
-// with the solver's options; --help; or a usage error. Every rank parses the
+// name) and the environment: no words, the fixed instance as always; an
+// instance and a prefix with its options; --help; or a usage error. Every rank parses the
 // same words, rank 0 alone prints the help or the error.
 int runPilotProgram(const std::vector<std::string>& words,
                     const BoundObjectsFactory& createBoundObjects);
@@ -40,5 +43,3 @@ int runPilotProgram(const std::vector<std::string>& words,
 // reached, 1 when the instance file is missing or malformed or the job has
 // a single process; MPI is finalised on every path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);
-// The run of the program without arguments: kPilotInstanceFile, no file.
-int runPilot(const BoundObjectsFactory& createBoundObjects);

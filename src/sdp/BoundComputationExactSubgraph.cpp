@@ -19,7 +19,8 @@ using conic::Domain;
 using conic::Expr;
 using conic::Matrix;
 
-BoundComputationExactSubgraph::BoundComputationExactSubgraph() = default;
+BoundComputationExactSubgraph::BoundComputationExactSubgraph(const ThetaSettings& settings)
+    : BoundComputationTheta(settings) {}
 
 BoundComputationExactSubgraph::~BoundComputationExactSubgraph() = default;
 
@@ -70,6 +71,7 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, stateExactSubgraphConstraints(model, X, graph));
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
+  chooseEngine(model);
   try {
     model.solve();
   } catch (const std::exception&) {

@@ -10,7 +10,7 @@
 // matrices s s' of the stable sets s of the subgraph induced by I.
 class BoundComputationExactSubgraph : public BoundComputationTheta {
  public:
-  BoundComputationExactSubgraph();
+  explicit BoundComputationExactSubgraph(const ThetaSettings& settings = {});
   using UpperBoundComputation::getUpperBound;
   int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
                     double pruneBelow) override;

@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
 #include "conic/BackendSelection.h"
 #include "conic/Expr.h"
@@ -21,10 +20,8 @@
 
 using conic::Expr;
 
-BoundComputationTheta::BoundComputationTheta()
-    : vectorIsSet(false),
-      firstLowerBoundCall(true),
-      warmStart_(switchedOnByEnvironment("TARNWICK_WARM_START")) {
+BoundComputationTheta::BoundComputationTheta(const ThetaSettings& settings)
+    : vectorIsSet(false), firstLowerBoundCall(true), settings_(settings) {
   std::srand(cLibrarySeed());
 }
 
@@ -73,6 +70,7 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   boundThetaModelSize(model, n, 0);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
+  chooseEngine(model);
   const std::vector<int> globalVertices = globalVerticesOf(*graph);
   std::shared_ptr<const conic::StartPoint> start = keptStartFor(globalVertices);
   const bool warm = start != nullptr;
@@ -97,17 +95,22 @@ std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {
 
 std::shared_ptr<const conic::StartPoint> BoundComputationTheta::keptStartFor(
     const std::vector<int>& globalVertices) {
-  return warmStart_ ? starts_.startFor(globalVertices) : nullptr;
+  return settings_.warmStart ? starts_.startFor(globalVertices) : nullptr;
 }
 
 void BoundComputationTheta::keepEndPoint(const std::vector<int>& globalVertices,
                                          std::shared_ptr<const conic::StartPoint> endPoint) {
-  if (warmStart_) starts_.store(globalVertices, std::move(endPoint));
+  if (settings_.warmStart) starts_.store(globalVertices, std::move(endPoint));
 }
 
 double BoundComputationTheta::memoryEstimateBytes(long long n, long long m) const {
   // The worker bounds every node against the incumbent: a decision.
-  return conic::sdpMemoryEstimateBytes(n + 1.0, 1.0 + n + m, true);
+  return conic::sdpMemoryEstimateBytes(settings_.engine, n + 1.0, 1.0 + n + m, true);
+}
+
+void BoundComputationTheta::chooseEngine(conic::Model& model) const {
+  model.setSolverParam("sdpEngine", conic::sdpEngineName(settings_.engine));
+  model.setSolverParam("thetaTraceForm", settings_.traceForm ? "on" : "off");
 }
 
 void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n) {

@@ -5,6 +5,7 @@
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/UpperBoundComputation.h"
+#include "sdp/ThetaSettings.h"
 #include "sdp/ThetaStartCache.h"
 
 class Graph;
@@ -20,7 +21,7 @@ class Variable;
 // which replace only getUpperBound.
 class BoundComputationTheta : public UpperBoundComputation, public LowerBoundComputation {
  public:
-  BoundComputationTheta();
+  explicit BoundComputationTheta(const ThetaSettings& settings = {});
   // theta of `graph`; 0 with `bound` and `branchVar` written, -1 when the
   // solver found no (near-)optimal solution.
   using UpperBoundComputation::getUpperBound;
@@ -59,6 +60,8 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // Loops (v, v) are no constraint on a stable set anywhere else in the
   // search, so they are left out here too.
   static std::shared_ptr<conic::Variable> stateThetaModel(conic::Model& model, Graph* graph);
+  // Sets the engine the settings name, and its trace form, on `model`.
+  void chooseEngine(conic::Model& model) const;
   // Takes the result of a solved model: counters, bound, vector, branching.
   int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
                      double& bound, int& branchVar);
@@ -78,9 +81,7 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
  private:
   void setRandomVector(int n);
 
-  // Off with TARNWICK_WARM_START=0: every solve starts from the engine's own
-  // point.
-  bool warmStart_;
+  ThetaSettings settings_;
   ThetaStartCache starts_;
   StartFigures startFigures_;
 };

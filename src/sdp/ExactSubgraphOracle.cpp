@@ -29,11 +29,6 @@ constexpr double kSmallestContribution = 2.2250738585072014e-308;
 // 0.003 (bench/RESULTS.md); the bundle run adapts it to its progress.
 constexpr double kFirstOrderTolerance = 1e-5;
 
-// Unset, it is the layer's choice by size and density: CSDP on sparse
-// graphs, where the first-order engine needs too many iterations even from
-// the previous call's end, the first-order engine on denser ones.
-constexpr const char* kEngineVariable = "TARNWICK_ORACLE_ENGINE";
-
 void require(bool condition, const std::string& argument, const std::string& what) {
   if (!condition) throw std::invalid_argument(argument + ": " + what);
 }
@@ -84,12 +79,6 @@ ExactSubgraphOracle::ExactSubgraphOracle(Graph* graph, std::vector<std::vector<i
   }
   lowerRows = std::move(rows);
   lowerCols = std::move(cols);
-
-  conic::SdpEngine engine = conic::SdpEngine::Auto;
-  if (conic::sdpEngineFromEnvironment(kEngineVariable, engine, engineError_)) {
-    engine_ = conic::sdpEngineName(engine);
-    engineError_.clear();
-  }
 }
 
 ExactSubgraphOracle::~ExactSubgraphOracle() = default;
@@ -175,10 +164,6 @@ int ExactSubgraphOracle::oracle(std::vector<double> y, double& stableSetValue, d
     writeErrorLine("[ERROR] Oracle: size of y and sum(bI) do not match! ");
     return -1;
   }
-  if (!engineError_.empty()) {
-    writeErrorLine(engineError_);
-    return -1;
-  }
   lastCallSolved_ = false;
   lastSolveStoppedEarly_ = false;
   const std::optional<Decision> decision = decision_;
@@ -227,7 +212,7 @@ int ExactSubgraphOracle::oracle(std::vector<double> y, double& stableSetValue, d
   model.objective(
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
-  model.setSolverParam("sdpEngine", engine_);
+  model.setSolverParam("sdpEngine", conic::sdpEngineName(engine_));
   model.setSolverParam("firstOrderTolerance", firstOrderTolerance_);
   model.setStartPoint(start_);
   lastCallSolved_ = true;

@@ -7,6 +7,7 @@
 
 #include "conic/Backend.h"
 #include "conic/Matrix.h"
+#include "conic/SdpEngine.h"
 #include "graph/Graph.h"
 #include "graph/VertexAndEdge.h"
 
@@ -18,9 +19,11 @@
 // solve starts when the engine can use one (the multipliers of one bundle
 // run change little from call to call).
 //
-// The engine of the semidefinite part is TARNWICK_ORACLE_ENGINE's choice:
-// "auto" (the default: the layer's automatic choice by size and density),
-// "csdp" or "first-order". An inexact solve moves the cutting-plane
+// The engine of the semidefinite part is the caller's choice (useEngine):
+// by default the layer's automatic choice by size and density (CSDP on
+// sparse graphs, where the first-order engine needs too many iterations even
+// from the previous call's end, the first-order engine on denser ones), or
+// CSDP or the first-order engine throughout. An inexact solve moves the cutting-plane
 // model a little, never the bound: that is the solve's certified bound.
 class ExactSubgraphOracle {
  public:
@@ -37,6 +40,8 @@ class ExactSubgraphOracle {
   int oracle(std::vector<double> y, double& stableSetValue, double& sdpValue, double& sdpBound,
              std::vector<double>& subgradient, std::vector<double>& primalLower);
 
+  // The engine of the next solves.
+  void useEngine(conic::SdpEngine engine) { engine_ = engine; }
   // The relative tolerance of the next first-order solves, in (0, 1)
   // (1e-5 until set).
   void setFirstOrderTolerance(double tolerance);
@@ -83,10 +88,7 @@ class ExactSubgraphOracle {
   std::shared_ptr<const std::vector<int>> lowerCols;
 
  private:
-  // The engine named by TARNWICK_ORACLE_ENGINE; empty with engineError_ set
-  // when it names none.
-  std::string engine_;
-  std::string engineError_;
+  conic::SdpEngine engine_ = conic::SdpEngine::Auto;
   std::shared_ptr<const conic::StartPoint> start_;
   double firstOrderTolerance_;
   struct ThetaSolve {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run/ProcessState.h"
 #include "bundle/BundleMasterProblem.h"
+#include "run/ProcessState.h"
 #include "support/SimplexQp.h"
 
 namespace {

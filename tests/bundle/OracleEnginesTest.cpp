@@ -12,8 +12,8 @@
 #include "bnb/Params.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
-#include "sdp/ExactSubgraphOracle.h"
 #include "run/ProcessState.h"
+#include "sdp/ExactSubgraphOracle.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "bnb/BoundComputationTrivial.h"
 #include "driver/MessageTags.h"
 #include "driver/Tarnwick.h"
+#include "options/Options.h"
 #include "run/ProcessState.h"
 
 namespace {
@@ -47,7 +48,7 @@ class SlowTrivialBound : public BoundComputationTrivial {
 
 // The trivial bounds branch on a random vertex, seeded from the clock; a
 // fixed seed makes a run with one worker repeatable to the byte.
-void createTrivialBounds() {
+void createTrivialBounds(const Options& /*options*/) {
   g_lbndComp = new BoundComputationTrivial();
   g_ubndComp = new SlowTrivialBound();
   std::srand(1);

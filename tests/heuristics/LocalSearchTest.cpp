@@ -173,13 +173,10 @@ TEST(LocalSearchLowerBound, PassesOnFailureAndDropsAnUnstableSeed) {
   EXPECT_TRUE(fixtures::isStableSetOf(g, indicatorToSet(x)));
 }
 
-TEST(LocalSearchLowerBound, SwitchedOffByTheEnvironment) {
+TEST(LocalSearchLowerBound, SwitchedOffTheRoundingStaysAlone) {
   LowerBoundComputation* rounding = new BoundComputationTrivial();
-  ASSERT_EQ(setenv("TARNWICK_LOCAL_SEARCH", "0", 1), 0);
-  LowerBoundComputation* plain = withLocalSearch(rounding);
+  LowerBoundComputation* plain = withLocalSearch(rounding, false);
   EXPECT_EQ(plain, rounding);
-  ASSERT_EQ(setenv("TARNWICK_LOCAL_SEARCH", "1", 1), 0);
-  std::unique_ptr<LowerBoundComputation> searching(withLocalSearch(plain));
+  std::unique_ptr<LowerBoundComputation> searching(withLocalSearch(plain, true));
   EXPECT_NE(dynamic_cast<LocalSearchLowerBound*>(searching.get()), nullptr);
-  unsetenv("TARNWICK_LOCAL_SEARCH");
 }

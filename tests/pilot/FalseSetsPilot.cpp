@@ -6,12 +6,13 @@
 #include <iostream>
 
 #include "bnb/BoundComputationTrivial.h"
+#include "options/Options.h"
 #include "pilot/Pilot.h"
 #include "run/ProcessState.h"
 #include "support/FalseOnFirstCall.h"
 
 int main() {
-  return runPilot([] {
+  return runPilotProgram({}, [](const Options& /*options*/) {
     g_lbndComp = new fixtures::FalseOnFirstCall<BoundComputationTrivial>();
     g_ubndComp = new BoundComputationTrivial();
     std::cout << "using trivial bounds" << std::endl;

@@ -5,6 +5,7 @@
 // program only.
 #include "conic/LinearAlgebraThreads.h"
 #include "driver/Tarnwick.h"
+#include "options/Options.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "sdp/BoundComputationTheta.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-void createBounds() {
+void createBounds(const Options& /*options*/) {
   conic::useSingleThreadedLinearAlgebra();
   g_lbndComp = new fixtures::FalseOnFirstCall<BoundComputationTheta>();
   g_ubndComp = new BoundComputationTheta();

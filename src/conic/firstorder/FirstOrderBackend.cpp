@@ -374,8 +374,7 @@ bool FirstOrderBackend::accepts(const StandardForm& form) const {
 }
 
 Solution FirstOrderBackend::solve(const StandardForm& form, const Settings& settings) {
-  const char* traceForm = std::getenv("TARNWICK_THETA_TRACE_FORM");
-  if (traceForm == nullptr || std::strcmp(traceForm, "0") != 0) {
+  if (settings.thetaTraceForm) {
     TraceFormTheta theta(form);
     if (theta.applies()) {
       const int n = form.psdOrders[0] - 1;

@@ -15,9 +15,6 @@ constexpr double kStepFraction = 0.99;
 constexpr double kMinStep = 1e-10;
 constexpr double kSolveAccuracy = 1e-2;
 
-// Iteration trace on standard error, for diagnosis only.
-const bool kTrace = std::getenv("TARNWICK_SOCP_TRACE") != nullptr;
-
 double infinityNorm(const Eigen::VectorXd& v) {
   return v.size() ? v.lpNorm<Eigen::Infinity>() : 0.0;
 }
@@ -177,7 +174,7 @@ InteriorPoint::Result InteriorPoint::finish(Verdict verdict, bool reducedAccurac
   return result;
 }
 
-InteriorPoint::Result InteriorPoint::solve(int maxIterations, double tolerance) {
+InteriorPoint::Result InteriorPoint::solve(int maxIterations, double tolerance, bool trace) {
   const double reducedTolerance = std::max(kReducedTolerance, tolerance);
   if (!start()) {
     Result failed = finish(Verdict::Continue, false, 0);
@@ -229,7 +226,7 @@ InteriorPoint::Result InteriorPoint::solve(int maxIterations, double tolerance) 
     kkt_.solve(rhs.r1, rhs.r2, x2, y2, enough, &products);
     const Direction d = direction(r, 1.0 - sigma, xiTau, x2, y2, products, 0);
     const double step = std::min(1.0, kStepFraction * maxStep(d));
-    if (kTrace) {
+    if (trace) {
       std::fprintf(stderr,
                    "socp %3d  pres %8.1e  dres %8.1e  mu %8.1e  tau %8.1e  kappa %8.1e  "
                    "pobj %14.7e  sigma %6.4f  step %6.4f\n",

@@ -38,8 +38,9 @@ class InteriorPoint {
 
   // Stops once the relative residuals and gap are below `tolerance`; a
   // solve that stalls still counts as near optimal below the larger of
-  // `tolerance` and 1e-6.
-  Result solve(int maxIterations, double tolerance = 1e-8);
+  // `tolerance` and 1e-6. With `trace`, each iteration prints a line on
+  // standard error, for diagnosis.
+  Result solve(int maxIterations, double tolerance = 1e-8, bool trace = false);
 
  private:
   struct Direction {

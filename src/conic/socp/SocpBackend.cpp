@@ -172,7 +172,7 @@ Solution SocpBackend::solve(const StandardForm& form, const Settings& settings) 
   }
   InteriorPoint ipm(A, b, c, ConeProduct(conv.blocks, n), denseThreshold_);
   const InteriorPoint::Result result =
-      ipm.solve(settings.maxIterations, settings.interiorPointTolerance);
+      ipm.solve(settings.maxIterations, settings.interiorPointTolerance, settings.trace);
   denseColumns_ = result.denseColumns;
   solution.status = result.status;
   solution.iterations = result.iterations;

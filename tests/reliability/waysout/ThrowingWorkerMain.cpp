@@ -5,6 +5,7 @@
 
 #include "bnb/BoundComputationTrivial.h"
 #include "driver/Tarnwick.h"
+#include "options/Options.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 
@@ -28,7 +29,7 @@ class ThrowingOnThirdBound : public BoundComputationTrivial {
   int calls_ = 0;
 };
 
-void createThrowingBounds() {
+void createThrowingBounds(const Options& /*options*/) {
   g_lbndComp = new BoundComputationTrivial();
   g_ubndComp = new ThrowingOnThirdBound();
 }

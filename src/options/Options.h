@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bnb/NodeRules.h"
+#include "bundle/BundleSettings.h"
+#include "conic/SdpEngine.h"
+#include "instance/InstanceReader.h"
+#include "sdp/ThetaSettings.h"
+
+// Every setting of a run, read once at start-up (see OptionTable.h for where
+// each comes from and what it may hold) and handed down as a const value:
+// each layer takes the part that is its own.
+struct Options {
+  // The run as a whole.
+  double timeLimitSeconds = 43200.0;
+  long long nodeLimit = 0;  // 0: none
+  bool progress = true;     // the master's progress table on standard error
+  bool clique = false;
+  std::optional<InstanceFormat> format;  // none: told from the file
+  std::optional<std::uint64_t> seed;
+  int processes = 0;  // 0: as many as this process may use cores
+  bool memoryCheck = true;
+  bool localSearch = true;
+
+  // The search.
+  NodeRules rules;
+  // Nodes start their theta solve where the parent's ended.
+  bool warmStart = true;
+
+  // The bounds.
+  conic::SdpEngine sdpEngine = conic::SdpEngine::Auto;
+  bool thetaTraceForm = true;
+  BundleSettings bundle;
+
+  // What the theta bound takes of these.
+  ThetaSettings theta() const { return {sdpEngine, warmStart, thetaTraceForm}; }
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "conic/SdpEngine.h"
+
+// How the theta bound solves its models.
+struct ThetaSettings {
+  conic::SdpEngine engine = conic::SdpEngine::Auto;
+  // A node's solve starts where its parent's ended; off, every solve starts
+  // from the engine's own point.
+  bool warmStart = true;
+  // The first-order engine solves theta in its trace form (a smaller
+  // system) where the model has that shape; off, in the general form.
+  bool traceForm = true;
+};
