@@ -101,8 +101,10 @@ TEST(TarnwickEndToEnd, BothSdpEnginesFindTheOptimumAndAnUnknownEngineIsRefused) 
   const solver::Run refused =
       solver::solve(TARNWICK_PROGRAM, fixtures::cycle(5), 2, {}, {"TARNWICK_SDP_ENGINE=simplex"});
   EXPECT_EQ(refused.result.exitStatus, 1);
-  EXPECT_EQ(runner::occurrences(refused.result.err, "TARNWICK_SDP_ENGINE: \"simplex\" is none of"),
-            1)
+  EXPECT_EQ(
+      runner::occurrences(refused.result.err,
+                          "TARNWICK_SDP_ENGINE: 'simplex' is not one of auto, csdp, first-order"),
+      1)
       << refused.result.err;
   EXPECT_EQ(refused.result.out, "");
   EXPECT_TRUE(solver::filesBeside(refused.prefix).empty());

@@ -236,18 +236,22 @@ TEST(PilotRefusesSwitch, AValueItCannotTakeEndsEveryRankWithStatusOne) {
   };
   for (const Refusal& c :
        {Refusal{"TARNWICK_ORACLE_ENGINE", "fastest",
-                "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, "
-                "first-order, auto\n"},
+                "tarnwick-pilot: TARNWICK_ORACLE_ENGINE: 'fastest' is not one of auto, csdp, "
+                "first-order\n"},
         Refusal{"TARNWICK_MASTER_TOLERANCE", "2",
-                "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: \"2\" is no number in (0, 1)\n"},
+                "tarnwick-pilot: TARNWICK_MASTER_TOLERANCE: '2' is not a number in (0, 1)\n"},
         Refusal{"TARNWICK_THETA_MARGIN", "0",
-                "tarnwick-pilot: TARNWICK_THETA_MARGIN: \"0\" is no number in (0, 1)\n"},
+                "tarnwick-pilot: TARNWICK_THETA_MARGIN: '0' is not a number in (0, 1)\n"},
         Refusal{"TARNWICK_MASTER_SOLVER", "simplex",
-                "tarnwick-pilot: TARNWICK_MASTER_SOLVER: \"simplex\" is none of "
+                "tarnwick-pilot: TARNWICK_MASTER_SOLVER: 'simplex' is not one of "
                 "interior-point, first-order\n"},
         Refusal{"TARNWICK_SUBGRAPH_COUNTS", "5:60:1",
-                "tarnwick-pilot: TARNWICK_SUBGRAPH_COUNTS: \"5:60:1\" is no list of subgraph "
-                "order:count pairs such as 3:500,4:500,5:500\n"}}) {
+                "tarnwick-pilot: TARNWICK_SUBGRAPH_COUNTS: '5:60:1' is not a list of subgraph "
+                "order:count pairs such as 3:500,4:500,5:500\n"},
+        Refusal{"TARNWICK_SUBGRAPHS", "violatd",
+                "tarnwick-pilot: TARNWICK_SUBGRAPHS: 'violatd' is not one of violated, random\n"},
+        Refusal{"TARNWICK_SOCP_TRACE", "yes",
+                "tarnwick-pilot: TARNWICK_SOCP_TRACE: 'yes' is not one of 0, 1\n"}}) {
     SCOPED_TRACE(c.variable);
     setenv(c.variable, c.value, 1);
     const runner::Result run = runPilot(TARNWICK_PILOT, 3, folderWithInstance("5 1\n1 2 1\n"), 60);
