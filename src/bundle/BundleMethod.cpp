@@ -10,6 +10,7 @@
 #include "bnb/Params.h"
 #include "bundle/BundlePoint.h"
 #include "bundle/WeightControl.h"
+#include "run/Deadline.h"
 #include "run/ErrorLine.h"
 
 namespace {
@@ -257,7 +258,9 @@ int BundleMethod::minimizeLagrangianDual(ExactSubgraphOracle oracle, BundleMaste
     } else if (proven.outOfReach(stopRule, maxIterations - 1 - W)) {
       stats.stop = BundleStop::Hopeless;
     }
-    const bool stop = stats.stop != BundleStop::IterationLimit;
+    // Past the run's deadline the budget counts as used up: the bound so far
+    // is proven, and a node at the limit is not worth more solves.
+    const bool stop = stats.stop != BundleStop::IterationLimit || processDeadline().passed();
     if (!stop && W < maxIterations - 1) {
       alphaStart = carriedMultipliers(alpha, serious);
       updateBundle(bundle, alpha, BundlePoint(trial, next.sdpValue, next.subgradient, next.primal),

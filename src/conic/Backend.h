@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ struct Settings {
   bool thetaTraceForm = true;
   // The second-order-cone method prints its iterations on standard error.
   bool trace = false;
+  // Polled between iterations by the engines that can stop early: true ends
+  // the solve with its last iterate (status MaxIterations), whose certified
+  // bound still holds. Empty: never.
+  std::function<bool()> interrupted;
   // The first-order engine: its iteration cap and the relative primal, dual
   // and gap residuals it stops at.
   int firstOrderMaxIterations = 20000;

@@ -259,6 +259,10 @@ void Model::setDecisionThreshold(double threshold) {
   data("setDecisionThreshold")->settings.decisionThreshold = threshold;
 }
 
+void Model::setInterrupt(std::function<bool()> interrupted) {
+  data("setInterrupt")->settings.interrupted = std::move(interrupted);
+}
+
 void Model::setLooseStopLevel(double level) {
   data("setLooseStopLevel")->settings.looseStopLevel = level;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,10 @@ class Model {
   // (above it for a minimisation), and at a looser accuracy while its
   // iterate is clearly on the other side. NaN (the default) for none.
   void setDecisionThreshold(double threshold);
+  // The solve stops early, with the bound its last iterate certifies, once
+  // `interrupted` returns true (polled between iterations; CSDP runs to its
+  // end).
+  void setInterrupt(std::function<bool()> interrupted);
   // The looser accuracy only once the iterate is clearly beyond `level`
   // (above it for a maximisation, below for a minimisation) instead of the
   // threshold; a level on the threshold's other side counts as the

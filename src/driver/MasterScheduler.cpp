@@ -60,6 +60,7 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       times_(times),
       census_(census),
       settings_(settings),
+      deadline_(times.clock, times.timeOrigin, settings.timeLimitSeconds),
       busy_(processCount, 0),
       heldBound_(processCount, 0.0),
       idleCount_(processCount - 1),
@@ -281,6 +282,8 @@ int MasterScheduler::rampUp() {
 }
 
 MasterScheduler::Phase MasterScheduler::receivePhase() {
+  // The deadline is watched while the master waits, not only when a reply
+  // comes: one bound of a large graph can take longer than the whole limit.
   const auto keepWaiting = [this] {
     if (wallClockSeconds() >= nextLivenessCheck_) {
       nextLivenessCheck_ = wallClockSeconds() + kLivenessCheckSeconds;
@@ -288,11 +291,12 @@ MasterScheduler::Phase MasterScheduler::receivePhase() {
         return false;
       }
     }
-    return stopSignal() == 0;
+    return stopSignal() == 0 && !deadline_.passed();
   };
   while (true) {
     if (!awaitReply(keepWaiting)) {
-      return workerDied_ ? Phase::Failed : Phase::Interrupted;
+      if (workerDied_) return Phase::Failed;
+      return stopSignal() == 0 && deadline_.passed() ? Phase::TimeLimit : Phase::Interrupted;
     }
     const ReplyHead head = receiveReplyHead();
     if (head.status == protocol::kStatusFailed) {
@@ -302,10 +306,13 @@ MasterScheduler::Phase MasterScheduler::receivePhase() {
     if (head.status == protocol::kStatusPruned) {
       ++prunedCount_;
       release(head.worker);
-      return Phase::Dispatch;
+      return deadline_.passed() ? Phase::TimeLimit : Phase::Dispatch;
     }
     if (head.status == protocol::kStatusBetterSet) {
       handleBetterSet(head.worker);
+      if (deadline_.passed()) {
+        return Phase::TimeLimit;
+      }
     } else if (head.status == protocol::kStatusBranched ||
                head.status == protocol::kStatusBranchedKeptChild) {
       takeBranchedReply(head);
@@ -391,7 +398,7 @@ bool MasterScheduler::timeChecks() {
                                 queue_.bound(g_lowerBound), temporaryFileCounter_);
     HOUR += kHour;
   }
-  return elapsed() > TIME_LIMIT;
+  return deadline_.passed();
 }
 
 void MasterScheduler::optimalEnd() {
@@ -411,9 +418,11 @@ void MasterScheduler::limitEnd(RunStatus status) {
   drainAndStopWorkers(always);
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
-  print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued);
+  print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued,
+                         deadline_.limitSeconds());
   fileNotWritten_ |=
-      !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued);
+      !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued,
+                         deadline_.limitSeconds());
   finish(status, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 

@@ -15,6 +15,8 @@
 #include "instance/InstanceReader.h"
 #include "result/ProcessFigures.h"
 #include "result/ResultJson.h"
+#include "run/Deadline.h"
+#include "run/RunClock.h"
 
 // The clocks of the master. The run's clock gives the times of the reports
 // and the periodic time checks (a test program may script it); the progress
@@ -31,6 +33,8 @@ struct MasterTimes {
 struct MasterSettings {
   InstanceReading reading;
   long long nodeLimit = 0;
+  // The run ends this long after the times' origin of the periodic checks.
+  double timeLimitSeconds = kTimeLimitSeconds;
   std::optional<std::uint64_t> seed;
   NodeRules rules;
   // Nodes go to the worker that keeps their parent's end point.
@@ -153,6 +157,7 @@ class MasterScheduler {
   MasterTimes times_;
   ProcessCensus census_;
   MasterSettings settings_;
+  const Deadline deadline_;
 
   Instance instance_;
   std::vector<int> x_;

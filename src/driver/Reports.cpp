@@ -36,14 +36,14 @@ void writeStableSet(std::ostream& out, int n, const int* x, int value) {
 
 void writeSeparator(std::ostream& out) { out << kSeparator << std::endl; }
 
-void writeTimeLimitHeader(std::ostream& out) {
+void writeTimeLimitHeader(std::ostream& out, double timeLimitSeconds) {
   writeSeparator(out);
   // A whole number of seconds, such as the default 43200, as an integer.
   out << "Time limit ";
-  if (TIME_LIMIT == static_cast<double>(static_cast<long long>(TIME_LIMIT))) {
-    out << static_cast<long long>(TIME_LIMIT);
+  if (timeLimitSeconds == static_cast<double>(static_cast<long long>(timeLimitSeconds))) {
+    out << static_cast<long long>(timeLimitSeconds);
   } else {
-    out << TIME_LIMIT;
+    out << timeLimitSeconds;
   }
   out << " exceeded." << std::endl;
   out << "APPROXIMATE SOLUTION" << std::endl;
@@ -105,9 +105,9 @@ bool outputFile(char** argv, int n, const int* x, int value, int nodeCount, int 
 }
 
 void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
-                            int queuedNodes) {
+                            int queuedNodes, double timeLimitSeconds) {
   std::ostream& out = std::cout;
-  writeTimeLimitHeader(out);
+  writeTimeLimitHeader(out, timeLimitSeconds);
   writeVector(out, n, x);
   out << std::endl;
   out << "value: " << value << std::endl;
@@ -118,9 +118,9 @@ void print_solution_expired(int n, const int* x, int value, int nodeCount, doubl
 }
 
 bool outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
-                       int queuedNodes) {
+                       int queuedNodes, double timeLimitSeconds) {
   std::ostringstream out;
-  writeTimeLimitHeader(out);
+  writeTimeLimitHeader(out, timeLimitSeconds);
   out << "value: " << value << std::endl;
   writeStableSet(out, n, x, value);
   out << "best upper bound: " << bestUpperBound << std::endl;

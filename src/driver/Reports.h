@@ -17,12 +17,13 @@ void print_solution(int n, const int* x, int value, int nodeCount, int prunedCou
 bool outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
                 double totalTime, int maxWorkers);
 
-// Console report of the time-limit end.
+// Console report of the time-limit end (also of the node-limit end), naming
+// the time limit.
 void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
-                            int queuedNodes);
+                            int queuedNodes, double timeLimitSeconds);
 // File prefix + "_solve_app.txt".
 bool outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
-                       int queuedNodes);
+                       int queuedNodes, double timeLimitSeconds);
 
 // kind 1: file prefix + "_start_info.txt"; kind 0: the next temporary-solution
 // file prefix + "_solve_temp_" + k + ".txt", with k = temporaryFileCounter,

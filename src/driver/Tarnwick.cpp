@@ -18,6 +18,7 @@
 #include "options/OptionReading.h"
 #include "program/SelfLaunch.h"
 #include "result/Version.h"
+#include "run/Deadline.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "run/RunSeed.h"
@@ -136,7 +137,9 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
                   "tarnwick needs at least two processes (one master and one worker), "
                   "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
   }
-  TIME_LIMIT = options.timeLimitSeconds;
+  // Workers poll the deadline inside long solves, on the wall clock from
+  // their own start, which is no earlier than the master's.
+  setProcessDeadline(Deadline(wallClockSeconds, wallStart, options.timeLimitSeconds));
   if (options.seed) {
     setRunSeed(*options.seed);
   }
@@ -151,13 +154,15 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     std::string instance = invocation.instance;
     std::string prefix = invocation.prefix;
     char* runArguments[] = {argv[0], instance.data(), prefix.data(), nullptr};
-    const MasterSettings settings{{options.format, options.clique},
-                                  options.nodeLimit,
-                                  options.seed,
-                                  options.rules,
-                                  options.warmStart,
-                                  options.memoryCheck,
-                                  options.progress};
+    MasterSettings settings;
+    settings.reading = {options.format, options.clique};
+    settings.nodeLimit = options.nodeLimit;
+    settings.timeLimitSeconds = options.timeLimitSeconds;
+    settings.seed = options.seed;
+    settings.rules = options.rules;
+    settings.warmStart = options.warmStart;
+    settings.memoryCheck = options.memoryCheck;
+    settings.progress = options.progress;
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();

@@ -8,6 +8,7 @@
 
 #include "graph/Adjacency.h"
 #include "graph/Graph.h"
+#include "run/Deadline.h"
 
 namespace {
 
@@ -267,8 +268,11 @@ std::vector<int> StableSetLocalSearch::search(const std::vector<int>& seed,
     if (budget.stallIterations > 0 && iteration_ - lastImprovement > budget.stallIterations) {
       break;
     }
-    if (budget.seconds > 0 && iteration_ % kClockInterval == 0 &&
-        processorSecondsSince(start) > budget.seconds) {
+    // The run's deadline ends the search as its own budget does: the best
+    // set so far stands.
+    if (iteration_ % kClockInterval == 0 &&
+        ((budget.seconds > 0 && processorSecondsSince(start) > budget.seconds) ||
+         processDeadline().passed())) {
       break;
     }
     const int before = static_cast<int>(solution_.items.size());

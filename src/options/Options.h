@@ -8,6 +8,7 @@
 #include "bundle/BundleSettings.h"
 #include "conic/SdpEngine.h"
 #include "instance/InstanceReader.h"
+#include "run/RunClock.h"
 #include "sdp/ThetaSettings.h"
 
 // Every setting of a run, read once at start-up (see OptionTable.h for where
@@ -15,7 +16,7 @@
 // each layer takes the part that is its own.
 struct Options {
   // The run as a whole.
-  double timeLimitSeconds = 43200.0;
+  double timeLimitSeconds = kTimeLimitSeconds;
   long long nodeLimit = 0;  // 0: none
   bool progress = true;     // the master's progress table on standard error
   bool clique = false;

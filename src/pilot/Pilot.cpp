@@ -20,7 +20,9 @@
 #include "pilot/PilotProcess.h"
 #include "pilot/PilotWorker.h"
 #include "result/Version.h"
+#include "run/Deadline.h"
 #include "run/ProcessState.h"
+#include "run/RunClock.h"
 #include "run/RunSeed.h"
 #include "run/StopSignal.h"
 
@@ -121,6 +123,7 @@ int runPilotProgram(const std::vector<std::string>& words,
 
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
+  const double wallStart = wallClockSeconds();
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
   installStopSignalHandlers();
   TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
@@ -129,6 +132,11 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   Process p;
   p.run = run;
   p.start = start;
+  if (run.timeLimitSeconds > 0.0) {
+    // The bounds' long solves poll the same deadline between iterations.
+    p.deadline = Deadline(wallClockSeconds, wallStart, run.timeLimitSeconds);
+    setProcessDeadline(p.deadline);
+  }
   TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
   if (p.size < 2) {

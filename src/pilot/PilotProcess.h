@@ -6,6 +6,7 @@
 #include "bnb/NodeRules.h"
 #include "graph/Graph.h"
 #include "pilot/Pilot.h"
+#include "run/Deadline.h"
 #include "run/StopSignal.h"
 
 namespace pilot {
@@ -22,6 +23,8 @@ struct Process {
   PilotRun run;
   NodeRules rules;
   std::chrono::steady_clock::time_point start;
+  // The run's end by its time limit; never without one.
+  Deadline deadline;
 
   double secondsSinceStart() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -30,8 +33,7 @@ struct Process {
   // worker past either evaluates no further node and hands none on, so the
   // bounds of the nodes it drops stay what the result reports.
   bool mustStop() const {
-    return stopSignal() != 0 ||
-           (run.timeLimitSeconds > 0.0 && secondsSinceStart() >= run.timeLimitSeconds);
+    return stopSignal() != 0 || deadline.passed();
   }
 };
 

@@ -5,7 +5,6 @@
 
 int FIVE_MINUTES = kFiveMinutes;
 int HOUR = kHour;
-double TIME_LIMIT = kTimeLimitSeconds;
 
 double wallClockSeconds() {
   using Seconds = std::chrono::duration<double>;

@@ -11,11 +11,10 @@ constexpr int kTimeLimitSeconds = 43200;
 // The master's thresholds for those files: the start-information file is
 // written after FIVE_MINUTES, the next temporary-solution file after HOUR.
 // Set to kFiveMinutes and kHour; only the master moves them on. The run
-// ends after TIME_LIMIT seconds: kTimeLimitSeconds unless the command line
-// sets another limit at start-up.
+// ends at its deadline (run/Deadline.h): kTimeLimitSeconds after its start
+// unless the options set another limit.
 extern int FIVE_MINUTES;
 extern int HOUR;
-extern double TIME_LIMIT;
 
 // Monotonic wall clock in seconds since an arbitrary origin. MPI_Wtime is not
 // used because the start time is read before MPI is initialised.

@@ -71,7 +71,7 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, stateExactSubgraphConstraints(model, X, graph));
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
-  chooseEngine(model);
+  applySettings(model);
   try {
     model.solve();
   } catch (const std::exception&) {

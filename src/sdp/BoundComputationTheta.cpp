@@ -13,6 +13,7 @@
 #include "conic/Model.h"
 #include "graph/Graph.h"
 #include "graph/GreedyStableSet.h"
+#include "run/Deadline.h"
 #include "run/ProcessState.h"
 #include "run/RunSeed.h"
 #include "run/StopRequest.h"
@@ -70,7 +71,7 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   boundThetaModelSize(model, n, 0);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
-  chooseEngine(model);
+  applySettings(model);
   const std::vector<int> globalVertices = globalVerticesOf(*graph);
   std::shared_ptr<const conic::StartPoint> start = keptStartFor(globalVertices);
   const bool warm = start != nullptr;
@@ -108,9 +109,10 @@ double BoundComputationTheta::memoryEstimateBytes(long long n, long long m) cons
   return conic::sdpMemoryEstimateBytes(settings_.engine, n + 1.0, 1.0 + n + m, true);
 }
 
-void BoundComputationTheta::chooseEngine(conic::Model& model) const {
+void BoundComputationTheta::applySettings(conic::Model& model) const {
   model.setSolverParam("sdpEngine", conic::sdpEngineName(settings_.engine));
   model.setSolverParam("thetaTraceForm", settings_.traceForm ? "on" : "off");
+  model.setInterrupt([] { return processDeadline().passed(); });
 }
 
 void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n) {

@@ -60,8 +60,9 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // Loops (v, v) are no constraint on a stable set anywhere else in the
   // search, so they are left out here too.
   static std::shared_ptr<conic::Variable> stateThetaModel(conic::Model& model, Graph* graph);
-  // Sets the engine the settings name, and its trace form, on `model`.
-  void chooseEngine(conic::Model& model) const;
+  // Sets the engine the settings name and its trace form on `model`, and
+  // stops its solve early at this process's deadline.
+  void applySettings(conic::Model& model) const;
   // Takes the result of a solved model: counters, bound, vector, branching.
   int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
                      double& bound, int& branchVar);

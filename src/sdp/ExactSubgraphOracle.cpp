@@ -12,6 +12,7 @@
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Model.h"
+#include "run/Deadline.h"
 #include "run/ErrorLine.h"
 #include "run/ProcessState.h"
 #include "sdp/ThetaModel.h"
@@ -213,6 +214,7 @@ int ExactSubgraphOracle::oracle(std::vector<double> y, double& stableSetValue, d
       conic::ObjectiveSense::Maximize,
       conic::Expr::dot(conic::Matrix::dense(n, n, cost), X->slice({1, 1}, {n + 1, n + 1})));
   model.setSolverParam("sdpEngine", conic::sdpEngineName(engine_));
+  model.setInterrupt([] { return processDeadline().passed(); });
   model.setSolverParam("firstOrderTolerance", firstOrderTolerance_);
   model.setStartPoint(start_);
   lastCallSolved_ = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/Reports.h"
+#include "run/RunClock.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(Reports, OptimalEndOnConsoleAndInFile) {
 
 TEST(Reports, TimeLimitEndWithoutAnyQueuedBound) {
   testing::internal::CaptureStdout();
-  print_solution_expired(4, kX.data(), 2, 9, 2147483647.0, 0);
+  print_solution_expired(4, kX.data(), 2, 9, 2147483647.0, 0, kTimeLimitSeconds);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             kSeparator +
                 "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\n(0, 1, 0, 1)\nvalue: 2\n"
@@ -59,7 +60,7 @@ TEST(Reports, TimeLimitEndWithoutAnyQueuedBound) {
                 kSeparator + "\n");
 
   Arguments args(fixtures::freshOutputPrefix());
-  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.75, 5);
+  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.75, 5, kTimeLimitSeconds);
   EXPECT_EQ(readFile(args.prefix + "_solve_app.txt"),
             kSeparator +
                 "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\nvalue: 2\nstable set: (2, 4)\n"
@@ -126,7 +127,7 @@ TEST(Reports, UnwritableFilesAreReportedAndTriedOnceMore) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1));
-  EXPECT_FALSE(outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1));
+  EXPECT_FALSE(outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1, kTimeLimitSeconds));
   int counter = 1;
   EXPECT_FALSE(outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0, counter));
   EXPECT_FALSE(outputFile_interrupted(args.argv(), 4, kX.data(), 2, 3.0));

@@ -147,6 +147,10 @@ class DualAlternatingDirections {
     int iteration = 0;
     int nextCertifiedCheck = 0;
     while (iteration < settings_.firstOrderMaxIterations) {
+      if (iteration > 0 && settings_.interrupted && settings_.interrupted()) {
+        solution.message = "first-order: interrupted";
+        break;
+      }
       ++iteration;
       // Multiplier step: y = mu (b - A X) + A (C - S).
       rows_.apply(X_, AX);
