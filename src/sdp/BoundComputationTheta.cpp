@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "bnb/Branching.h"
 #include "bnb/EnvironmentSwitch.h"
 #include "bnb/Params.h"
 #include "bnb/ProcessState.h"
@@ -117,48 +118,9 @@ void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n)
   vectorIsSet = true;
 }
 
-namespace {
-
-// First position (lowest vertex) whose key is strictly smallest.
-template <typename Key>
-int firstMinimum(int n, Key key) {
-  int best = 0;
-  for (int i = 1; i < n; ++i)
-    if (key(i) < key(best)) best = i;
-  return best + 1;
-}
-
-}  // namespace
-
 void BoundComputationTheta::setBranchVar(int& branchVar, int n) {
-  const std::vector<float>& v = solutionVector;
-  switch (params.branchingRule) {
-    case 2:
-      branchVar = firstMinimum(n, [&](int i) { return v[i]; });
-      return;
-    case 3:
-      branchVar = firstMinimum(n, [&](int i) { return -v[i]; });
-      return;
-    case 4: {
-      float sum = 0.0f;
-      for (int i = 0; i < n; ++i) sum += v[i];
-      float mean = sum / n;
-      branchVar = firstMinimum(n, [&](int i) { return std::fabs(v[i] - mean); });
-      return;
-    }
-    case 5:
-      branchVar = firstMinimum(n, [&](int i) { return std::fabs(double(v[i]) - 0.5); });
-      return;
-    case 6: {
-      std::vector<float> copy(v.begin(), v.begin() + n);
-      std::nth_element(copy.begin(), copy.begin() + n / 2, copy.end());
-      float median = copy[n / 2];
-      branchVar = static_cast<int>(std::find(v.begin(), v.begin() + n, median) - v.begin()) + 1;
-      return;
-    }
-    default:
-      branchVar = std::rand() % n + 1;
-  }
+  branchVar =
+      chooseBranchingVertex(branchingRuleFromNumber(params.branchingRule), solutionVector, n);
 }
 
 void BoundComputationTheta::getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet) {

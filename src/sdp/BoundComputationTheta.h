@@ -34,7 +34,8 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
   // solutionVector = X(0, v) for v = 1..n from a solved model.
   virtual void setVector(std::shared_ptr<conic::Variable> X, int n);
-  // The branching vertex chosen from solutionVector by params.branchingRule.
+  // The branching vertex chosen from solutionVector by the rule that
+  // params.branchingRule names (chooseBranchingVertex).
   virtual void setBranchVar(int& branchVar, int n);
   // Greedy: take the vertex of largest value, drop its neighbours, repeat.
   virtual void getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet);
