@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,9 +40,8 @@ std::shared_ptr<conic::Variable> BoundComputationTheta::stateThetaModel(conic::M
   return X;
 }
 
-int BoundComputationTheta::acceptSolution(conic::Model& model,
-                                          const std::shared_ptr<conic::Variable>& X, int n,
-                                          double& bound, int& branchVar) {
+NodeBound BoundComputationTheta::acceptSolution(conic::Model& model,
+                                                const std::shared_ptr<conic::Variable>& X, int n) {
   // The bound is the certified one in every status that leaves an iterate
   // (a stop at the threshold or the iteration cap included); the vector
   // for branching and rounding comes from the primal matrix.
@@ -52,23 +52,20 @@ int BoundComputationTheta::acceptSolution(conic::Model& model,
   const double certified = model.certifiedBound();
   if (!iterate || !std::isfinite(certified)) {
     ++counterBoundComputationFailed;
-    return -1;
+    return NodeBound::failed();
   }
   if (status == conic::SolutionStatus::NearOptimal) ++counterSolutionNearOptimal;
-  bound = certified;
   setVector(X, n);
+  int branchVar = 0;
   setBranchVar(branchVar, n);
-  return 0;
+  return NodeBound::provenBound(certified, branchVar);
 }
 
-int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                         int /*constantTerm*/, double pruneBelow) {
+NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*/,
+                                               double pruneBelow) {
   vectorIsSet = false;
   int n = graph->numVertices;
-  if (n == 0) {
-    branchVar = 0;
-    return 0;
-  }
+  if (n == 0) return NodeBound::provenBound(std::numeric_limits<double>::infinity(), 0);
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, 0);
@@ -87,7 +84,7 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   // A node proven below the threshold is pruned: no child will start from it.
   if (model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
     keepEndPoint(globalVertices, model.endPoint());
-  return acceptSolution(model, X, n, bound, branchVar);
+  return acceptSolution(model, X, n);
 }
 
 std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {

@@ -21,11 +21,11 @@ class Variable;
 class BoundComputationTheta : public UpperBoundComputation, public LowerBoundComputation {
  public:
   BoundComputationTheta();
-  // theta of `graph`; 0 with `bound` and `branchVar` written, -1 when the
-  // solver found no (near-)optimal solution.
+  // theta of `graph`, proven, with its branching vertex; failed when the
+  // solver found no (near-)optimal solution. An empty graph solves nothing
+  // (bound +inf, vertex 0).
   using UpperBoundComputation::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override;
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override;
   // The estimate of the engine that solves the theta model (1 + n + m rows, a
   // block of order n + 1).
   double memoryEstimateBytes(long long n, long long m) const override;
@@ -61,8 +61,7 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // search, so they are left out here too.
   static std::shared_ptr<conic::Variable> stateThetaModel(conic::Model& model, Graph* graph);
   // Takes the result of a solved model: counters, bound, vector, branching.
-  int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
-                     double& bound, int& branchVar);
+  NodeBound acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n);
   // The global numbers of the graph's vertices, in local order: the key of
   // the kept iterates.
   static std::vector<int> globalVerticesOf(const Graph& graph);
