@@ -113,11 +113,9 @@ const char* stopName(BundleStop stop) {
 Line bundleBound(Graph& graph, const SolveOptions& options) {
   g_lowerBound = 0;
   BoundComputationBundle bundle;
-  double bound = 0.0;
-  int branchVar = 0;
   auto start = std::chrono::steady_clock::now();
-  const int result = bundle.getUpperBound(
-      &graph, bound, branchVar, 0,
+  const NodeBound result = bundle.getUpperBound(
+      &graph, 0,
       std::isnan(options.threshold) ? -std::numeric_limits<double>::infinity() : options.threshold);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const BundleRunStats& stats = bundle.lastRunStats();
@@ -132,10 +130,10 @@ Line bundleBound(Graph& graph, const SolveOptions& options) {
   return {"",
           graph.numVertices,
           graph.numEdges,
-          result == 0 ? bound : std::numeric_limits<double>::quiet_NaN(),
+          result.proven() ? result.bound : std::numeric_limits<double>::quiet_NaN(),
           seconds,
           stats.iterations,
-          result == 0 ? conic::SolutionStatus::Optimal : conic::SolutionStatus::NumericalError};
+          result.proven() ? conic::SolutionStatus::Optimal : conic::SolutionStatus::NumericalError};
 }
 
 std::string baseName(const std::string& path) {

@@ -98,19 +98,20 @@ int main(int argc, char** argv) {
     stack.pop_back();
     ++walk.nodes;
     const double pruneBelow = threshold - node.constantTerm;
-    double bound = node.graph.numVertices;
-    int branchVar = 0;
     const bool root = walk.nodes == 1;
     const auto coldBefore = cold->startFigures();
     double start = now();
-    if (!root) cold->getUpperBound(&node.graph, bound, branchVar, node.constantTerm, pruneBelow);
+    if (!root) cold->getUpperBound(&node.graph, node.constantTerm, pruneBelow);
     const double coldSeconds = now() - start;
     const auto warmBefore = warm->startFigures();
     start = now();
-    if (warm->getUpperBound(&node.graph, bound, branchVar, node.constantTerm, pruneBelow) != 0) {
+    const NodeBound warmBound = warm->getUpperBound(&node.graph, node.constantTerm, pruneBelow);
+    if (!warmBound.proven()) {
       std::cerr << "warm-start-bench: a bound failed at node " << walk.nodes << "\n";
       return 1;
     }
+    const double bound = warmBound.bound;
+    const int branchVar = warmBound.branchVertex;
     const double warmSeconds = now() - start;
     const long long warmIterations =
         warm->startFigures().warmIterations - warmBefore.warmIterations;

@@ -11,11 +11,10 @@ BoundComputationTrivial::BoundComputationTrivial() { std::srand(cLibrarySeed());
 
 BoundComputationTrivial::~BoundComputationTrivial() = default;
 
-int BoundComputationTrivial::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                           int /*constantTerm*/, double /*pruneBelow*/) {
-  bound = graph->numVertices;
-  branchVar = graph->numVertices > 0 ? std::rand() % graph->numVertices + 1 : 0;
-  return 0;
+NodeBound BoundComputationTrivial::getUpperBound(Graph* graph, int /*constantTerm*/,
+                                                 double /*pruneBelow*/) {
+  const int n = graph->numVertices;
+  return NodeBound::provenBound(n, n > 0 ? std::rand() % n + 1 : 0);
 }
 
 int BoundComputationTrivial::getLowerBound(Graph* graph, int& lowerBound, int* x) {

@@ -12,8 +12,7 @@ class BoundComputationTrivial : public LowerBoundComputation, public UpperBoundC
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
   ~BoundComputationTrivial() override;
   using UpperBoundComputation::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override;
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override;
 
   bool isStableSet(Graph* graph, std::vector<int>* set, int v);
 };

@@ -130,18 +130,18 @@ void Subproblem::fix(int v, int value) {
 long long Subproblem::upperBoundComputations = 0;
 
 int Subproblem::computeUpperBound(double pruneBelow) {
-  double bound = upperBound;
   ++upperBoundComputations;
-  const int status =
-      g_ubndComp->getUpperBound(&graph, bound, branchVar, constantTerm, pruneBelow - constantTerm);
-  if (status == -1) {
+  const NodeBound result =
+      g_ubndComp->getUpperBound(&graph, constantTerm, pruneBelow - constantTerm);
+  if (!result.proven()) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
     writeErrorLine("Problem computing upper bound");
     ++counterBoundComputationFailed;
     return -1;
   }
-  upperBound = std::min(constantTerm + bound, upperBound);
-  return status;
+  branchVar = result.branchVertex;
+  upperBound = std::min(constantTerm + result.bound, upperBound);
+  return 0;
 }
 
 int Subproblem::computeLowerBound(int* x, int xLength, int incumbent) {

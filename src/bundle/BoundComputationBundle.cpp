@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -162,34 +163,30 @@ void BoundComputationBundle::setVector(std::vector<double> X, int n) {
 
 BoundDecision BoundComputationBundle::lastDecision() const { return lastDecision_; }
 
-int BoundComputationBundle::takeTheta(const Evaluation& theta, int n, double& upperBound,
-                                      int& branchVar) {
+NodeBound BoundComputationBundle::takeTheta(const Evaluation& theta, int n) {
   lastRunStats_.startBound = theta.sdpBound;
-  upperBound = theta.sdpBound;
   setVector(theta.primal, n);
+  int branchVar = 0;
   setBranchVar(branchVar, n);
-  return 0;
+  return NodeBound::provenBound(theta.sdpBound, branchVar);
 }
 
-int BoundComputationBundle::getUpperBound(Graph* graph, double& upperBound, int& branchVar,
-                                          int constantTerm, double pruneBelow) {
+NodeBound BoundComputationBundle::getUpperBound(Graph* graph, int constantTerm, double pruneBelow) {
   const auto start = std::chrono::steady_clock::now();
   lastDecision_ = BoundDecision::Failed;
-  const int status = computeBound(graph, upperBound, branchVar, constantTerm, pruneBelow);
-  if (status == -1) lastDecision_ = BoundDecision::Failed;
+  const NodeBound result = computeBound(graph, constantTerm, pruneBelow);
+  if (!result.proven()) lastDecision_ = BoundDecision::Failed;
   boundDecisionsOfThisProcess().add(lastDecision_, secondsSince(start));
-  return status;
+  return result;
 }
 
-int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& branchVar,
-                                         int constantTerm, double pruneBelow) {
+NodeBound BoundComputationBundle::computeBound(Graph* graph, int constantTerm, double pruneBelow) {
   lastRunStats_ = BundleRunStats{};
   const int n = graph->numVertices;
   vectorIsSet = false;
   if (n == 0) {
     lastDecision_ = BoundDecision::ThetaAlone;
-    branchVar = 0;
-    return 0;
+    return NodeBound::provenBound(std::numeric_limits<double>::infinity(), 0);
   }
   std::vector<int> adjacency = adjacencyTable(*graph);
   const BundleStopRule stopRule = bundleStopRuleFor(pruneBelow, bundleSettings_);
@@ -224,7 +221,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     theta.seconds = secondsSince(thetaStart);
     theta.solves = lastRunStats_.oracleCalls;
     lastRunStats_.oracleSeconds = theta.seconds;
-    if (thetaStatus == -1 || !std::isfinite(theta.sdpBound)) return -1;
+    if (thetaStatus == -1 || !std::isfinite(theta.sdpBound)) return NodeBound::failed();
     theta.endPoint = thetaOracle.endPoint();
     // Theta decides the node when it prunes it, and when it lies so far
     // above the threshold that no run would take it there.
@@ -233,7 +230,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     if (prunes || stopRule.outOfReachFromTheta(theta.sdpBound)) {
       lastDecision_ = prunes ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach;
       lastRunStats_.stop = prunes ? BundleStop::Pruned : BundleStop::Hopeless;
-      return takeTheta(theta, n, upperBound, branchVar);
+      return takeTheta(theta, n);
     }
   }
   std::vector<std::vector<int>> subgraphList = chooseSubgraphs(graph, adjacency.data(), theta);
@@ -241,9 +238,8 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
   // above where the choice made one.
   if (subgraphList.empty()) {
     lastDecision_ = BoundDecision::ThetaAlone;
-    if (!theta.primal.empty()) return takeTheta(theta, n, upperBound, branchVar);
-    return BoundComputationTheta::getUpperBound(graph, upperBound, branchVar, constantTerm,
-                                                pruneBelow);
+    if (!theta.primal.empty()) return takeTheta(theta, n);
+    return BoundComputationTheta::getUpperBound(graph, constantTerm, pruneBelow);
   }
   std::vector<int> tI, bI;
   std::vector<std::vector<int>> yNeeded;
@@ -278,7 +274,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
   if (BundleMethod::minimizeLagrangianDual(oracle, master, startPoint, u, stopRule, bound,
                                            finalCenter, centerSubgradient, aggregatePrimal,
                                            lastRunStats_) == -1) {
-    return -1;
+    return NodeBound::failed();
   }
   lastDecision_ = decisionOfRun(lastRunStats_);
   // The run counts its own solves only.
@@ -287,7 +283,7 @@ int BoundComputationBundle::computeBound(Graph* graph, double& upperBound, int& 
     lastRunStats_.oracleSeconds += theta.seconds;
   }
   setVector(aggregatePrimal, n);
+  int branchVar = 0;
   setBranchVar(branchVar, n);
-  upperBound = bound;
-  return 0;
+  return NodeBound::provenBound(bound, branchVar);
 }

@@ -28,8 +28,7 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   ~BoundComputationBundle() override;
 
   using UpperBoundComputation::getUpperBound;
-  int getUpperBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm,
-                    double pruneBelow) override;
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override;
 
   // chi_S chi_S^T of every stable set S (1-based positions), as k x k matrices.
   std::vector<std::shared_ptr<conic::Matrix>> getAllStableSetMatrices(
@@ -77,12 +76,11 @@ class BoundComputationBundle : public BoundComputationExactSubgraph {
   std::vector<std::vector<int>> chooseSubgraphs(Graph* graph, const int* adjacency,
                                                 const Evaluation& theta);
 
-  // Theta's solve as the node's bound and branching vector; 0.
-  int takeTheta(const Evaluation& theta, int n, double& upperBound, int& branchVar);
+  // Theta's solve as the node's bound and branching vector; proven.
+  NodeBound takeTheta(const Evaluation& theta, int n);
 
   // getUpperBound without the tally; sets lastDecision_ on success.
-  int computeBound(Graph* graph, double& upperBound, int& branchVar, int constantTerm,
-                   double pruneBelow);
+  NodeBound computeBound(Graph* graph, int constantTerm, double pruneBelow);
 
   SubgraphChooser subgraphChooser_;
   BundleRunStats lastRunStats_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "bnb/Params.h"
 #include "conic/Domain.h"
@@ -59,14 +60,11 @@ int BoundComputationExactSubgraph::stateExactSubgraphConstraints(
   return simplexBlocks;
 }
 
-int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                                 int /*constantTerm*/, double pruneBelow) {
+NodeBound BoundComputationExactSubgraph::getUpperBound(Graph* graph, int /*constantTerm*/,
+                                                       double pruneBelow) {
   vectorIsSet = false;
   int n = graph->numVertices;
-  if (n == 0) {
-    branchVar = 0;
-    return 0;
-  }
+  if (n == 0) return NodeBound::provenBound(std::numeric_limits<double>::infinity(), 0);
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, stateExactSubgraphConstraints(model, X, graph));
@@ -77,7 +75,7 @@ int BoundComputationExactSubgraph::getUpperBound(Graph* graph, double& bound, in
   } catch (const std::exception&) {
     ++counterBoundComputationFailed;
     writeErrorLine("Problem solving SDP");
-    return -1;
+    return NodeBound::failed();
   }
-  return acceptSolution(model, X, n, bound, branchVar);
+  return acceptSolution(model, X, n);
 }

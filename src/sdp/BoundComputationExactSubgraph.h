@@ -12,8 +12,7 @@ class BoundComputationExactSubgraph : public BoundComputationTheta {
  public:
   explicit BoundComputationExactSubgraph(const ThetaSettings& settings = {});
   using UpperBoundComputation::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override;
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override;
   ~BoundComputationExactSubgraph() override;
   // Every stable set (the empty one first) of the subgraph induced by the
   // local numbers in `subgraph`, as 1-based positions into `subgraph`, in

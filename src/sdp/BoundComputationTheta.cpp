@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "bnb/Branching.h"
 #include "bnb/Params.h"
 #include "conic/BackendSelection.h"
 #include "conic/Expr.h"
@@ -36,9 +38,8 @@ std::shared_ptr<conic::Variable> BoundComputationTheta::stateThetaModel(conic::M
   return X;
 }
 
-int BoundComputationTheta::acceptSolution(conic::Model& model,
-                                          const std::shared_ptr<conic::Variable>& X, int n,
-                                          double& bound, int& branchVar) {
+NodeBound BoundComputationTheta::acceptSolution(conic::Model& model,
+                                                const std::shared_ptr<conic::Variable>& X, int n) {
   // The bound is the certified one in every status that leaves an iterate
   // (a stop at the threshold or the iteration cap included); the vector
   // for branching and rounding comes from the primal matrix.
@@ -49,23 +50,20 @@ int BoundComputationTheta::acceptSolution(conic::Model& model,
   const double certified = model.certifiedBound();
   if (!iterate || !std::isfinite(certified)) {
     ++counterBoundComputationFailed;
-    return -1;
+    return NodeBound::failed();
   }
   if (status == conic::SolutionStatus::NearOptimal) ++counterSolutionNearOptimal;
-  bound = certified;
   setVector(X, n);
+  int branchVar = 0;
   setBranchVar(branchVar, n);
-  return 0;
+  return NodeBound::provenBound(certified, branchVar);
 }
 
-int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branchVar,
-                                         int /*constantTerm*/, double pruneBelow) {
+NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*/,
+                                               double pruneBelow) {
   vectorIsSet = false;
   int n = graph->numVertices;
-  if (n == 0) {
-    branchVar = 0;
-    return 0;
-  }
+  if (n == 0) return NodeBound::provenBound(std::numeric_limits<double>::infinity(), 0);
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, 0);
@@ -85,7 +83,7 @@ int BoundComputationTheta::getUpperBound(Graph* graph, double& bound, int& branc
   // A node proven below the threshold is pruned: no child will start from it.
   if (model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
     keepEndPoint(globalVertices, model.endPoint());
-  return acceptSolution(model, X, n, bound, branchVar);
+  return acceptSolution(model, X, n);
 }
 
 std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {
@@ -122,48 +120,9 @@ void BoundComputationTheta::setVector(std::shared_ptr<conic::Variable> X, int n)
   vectorIsSet = true;
 }
 
-namespace {
-
-// First position (lowest vertex) whose key is strictly smallest.
-template <typename Key>
-int firstMinimum(int n, Key key) {
-  int best = 0;
-  for (int i = 1; i < n; ++i)
-    if (key(i) < key(best)) best = i;
-  return best + 1;
-}
-
-}  // namespace
-
 void BoundComputationTheta::setBranchVar(int& branchVar, int n) {
-  const std::vector<float>& v = solutionVector;
-  switch (params.branchingRule) {
-    case 2:
-      branchVar = firstMinimum(n, [&](int i) { return v[i]; });
-      return;
-    case 3:
-      branchVar = firstMinimum(n, [&](int i) { return -v[i]; });
-      return;
-    case 4: {
-      float sum = 0.0f;
-      for (int i = 0; i < n; ++i) sum += v[i];
-      float mean = sum / n;
-      branchVar = firstMinimum(n, [&](int i) { return std::fabs(v[i] - mean); });
-      return;
-    }
-    case 5:
-      branchVar = firstMinimum(n, [&](int i) { return std::fabs(double(v[i]) - 0.5); });
-      return;
-    case 6: {
-      std::vector<float> copy(v.begin(), v.begin() + n);
-      std::nth_element(copy.begin(), copy.begin() + n / 2, copy.end());
-      float median = copy[n / 2];
-      branchVar = static_cast<int>(std::find(v.begin(), v.begin() + n, median) - v.begin()) + 1;
-      return;
-    }
-    default:
-      branchVar = std::rand() % n + 1;
-  }
+  branchVar =
+      chooseBranchingVertex(branchingRuleFromNumber(params.branchingRule), solutionVector, n);
 }
 
 void BoundComputationTheta::getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet) {

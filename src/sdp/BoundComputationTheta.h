@@ -22,11 +22,11 @@ class Variable;
 class BoundComputationTheta : public UpperBoundComputation, public LowerBoundComputation {
  public:
   explicit BoundComputationTheta(const ThetaSettings& settings = {});
-  // theta of `graph`; 0 with `bound` and `branchVar` written, -1 when the
-  // solver found no (near-)optimal solution.
+  // theta of `graph`, proven, with its branching vertex; failed when the
+  // solver found no (near-)optimal solution. An empty graph solves nothing
+  // (bound +inf, vertex 0).
   using UpperBoundComputation::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override;
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override;
   // The estimate of the engine that solves the theta model (1 + n + m rows, a
   // block of order n + 1).
   double memoryEstimateBytes(long long n, long long m) const override;
@@ -35,7 +35,8 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   int getLowerBound(Graph* graph, int& lowerBound, int* x) override;
   // solutionVector = X(0, v) for v = 1..n from a solved model.
   virtual void setVector(std::shared_ptr<conic::Variable> X, int n);
-  // The branching vertex chosen from solutionVector by params.branchingRule.
+  // The branching vertex chosen from solutionVector by the rule that
+  // params.branchingRule names (chooseBranchingVertex).
   virtual void setBranchVar(int& branchVar, int n);
   // Greedy: take the vertex of largest value, drop its neighbours, repeat.
   virtual void getStableSetBasedOnVector(Graph* graph, std::vector<int>& stableSet);
@@ -64,8 +65,7 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // stops its solve early at this process's deadline.
   void applySettings(conic::Model& model) const;
   // Takes the result of a solved model: counters, bound, vector, branching.
-  int acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n,
-                     double& bound, int& branchVar);
+  NodeBound acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n);
   // The global numbers of the graph's vertices, in local order: the key of
   // the kept iterates.
   static std::vector<int> globalVerticesOf(const Graph& graph);

@@ -57,9 +57,10 @@ TEST(TrivialLowerBound, FindsAMaximalStableSetOnRandomGraphs) {
 TEST(TrivialUpperBound, EmptyGraphGivesZeroAndNoBranchingVertex) {
   BoundComputationTrivial trivial;
   Graph empty;
-  double bound = 3.5;
-  int branchVar = 5;
-  EXPECT_EQ(trivial.getUpperBound(&empty, bound, branchVar, 0), 0);
+  const NodeBound result = trivial.getUpperBound(&empty, 0);
+  EXPECT_TRUE(result.proven());
+  const double bound = result.bound;
+  const int branchVar = result.branchVertex;
   EXPECT_EQ(bound, 0.0);
   EXPECT_EQ(branchVar, 0);
 }
@@ -68,9 +69,10 @@ TEST(TrivialUpperBound, VertexCountAndABranchingVertexInRange) {
   BoundComputationTrivial trivial;
   Graph g = fixtures::cycle(7);
   for (int i = 0; i < 200; ++i) {
-    double bound = 0;
-    int branchVar = 0;
-    ASSERT_EQ(trivial.getUpperBound(&g, bound, branchVar, 4), 0);
+    const NodeBound result = trivial.getUpperBound(&g, 4);
+    ASSERT_TRUE(result.proven());
+    const double bound = result.bound;
+    const int branchVar = result.branchVertex;
     EXPECT_EQ(bound, 7.0);
     EXPECT_GE(branchVar, 1);
     EXPECT_LE(branchVar, 7);
@@ -96,9 +98,9 @@ TEST(TrivialBounds, DeletionThroughEitherInterfaceDestroysTheObject) {
   std::vector<int> x(3, 0);
   EXPECT_EQ(lower->getLowerBound(&g, lowerBound, x.data()), 0);
   EXPECT_EQ(lowerBound, 2);
-  double bound = 0;
-  int branchVar = 0;
-  EXPECT_EQ(upper->getUpperBound(&g, bound, branchVar, 0), 0);
+  const NodeBound result = upper->getUpperBound(&g, 0);
+  EXPECT_TRUE(result.proven());
+  const double bound = result.bound;
   EXPECT_EQ(bound, 3.0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -45,24 +46,19 @@ void expectSameNode(const Subproblem& a, const Subproblem& b) {
 // Reports a fixed result and remembers what it was given.
 class FakeUpperBound : public UpperBoundComputation {
  public:
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double /*pruneBelow*/) override {
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override {
     ++calls;
-    seenBound = bound;
     seenConstantTerm = constantTerm;
+    seenPruneBelow = pruneBelow;
     seenVertices = graph->numVertices;
-    if (status == 0) {
-      bound = result;
-      branchVar = resultBranchVar;
-    }
-    return status;
+    return NodeBound{status, result, resultBranchVar};
   }
-  int status = 0;
+  BoundStatus status = BoundStatus::Proven;
   double result = 0;
   int resultBranchVar = 1;
   int calls = 0;
-  double seenBound = -1;
   int seenConstantTerm = -1;
+  double seenPruneBelow = 0;
   int seenVertices = -1;
 };
 
@@ -233,20 +229,25 @@ struct UpperCase {
   double expected;
 };
 
+// +inf, the bound of a computation that proves nothing (an empty graph's
+// theta), leaves the node's bound as it was.
 TEST_F(SubproblemTest, UpperBoundAddsTheConstantTermAndNeverRises) {
-  for (const UpperCase& c : {UpperCase{12, 2, 7.5, 9.5}, UpperCase{12, 2, 11, 12},
-                             UpperCase{12, 0, 12, 12}, UpperCase{5, 1, 0, 1}}) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const UpperCase& c :
+       {UpperCase{12, 2, 7.5, 9.5}, UpperCase{12, 2, 11, 12}, UpperCase{12, 0, 12, 12},
+        UpperCase{5, 1, 0, 1}, UpperCase{5, 1, inf, 5}}) {
     Graph g = fixtures::cycle(7);
     Subproblem node(g);
     node.upperBound = c.current;
     node.constantTerm = c.constantTerm;
     upper.result = c.result;
     upper.resultBranchVar = 4;
-    EXPECT_EQ(node.computeUpperBound(), 0);
+    EXPECT_EQ(node.computeUpperBound(10.5), 0);
     EXPECT_EQ(node.upperBound, c.expected) << "result " << c.result;
     EXPECT_EQ(node.branchVar, 4);
-    EXPECT_EQ(upper.seenBound, c.current);
     EXPECT_EQ(upper.seenConstantTerm, c.constantTerm);
+    // The threshold goes to the graph alone, as the bound comes back.
+    EXPECT_EQ(upper.seenPruneBelow, 10.5 - c.constantTerm);
   }
   EXPECT_EQ(counterBoundComputationFailed, 0);
 }
@@ -255,7 +256,8 @@ TEST_F(SubproblemTest, FailedUpperBoundKeepsTheBoundAndDrawsABranchingVertex) {
   Graph g = fixtures::cycle(7);
   Subproblem node(g);
   node.upperBound = 6;
-  upper.status = -1;
+  upper.status = BoundStatus::Failed;
+  upper.result = 1;
   testing::internal::CaptureStderr();
   EXPECT_EQ(node.computeUpperBound(), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem computing upper bound\n");

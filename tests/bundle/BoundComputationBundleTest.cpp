@@ -31,10 +31,9 @@ class BundleBound : public testing::Test {
 
   static double theta(Graph graph) {
     BoundComputationTheta thetaBound;
-    double value = -1.0;
-    int branchVar = -1;
-    EXPECT_EQ(thetaBound.getUpperBound(&graph, value, branchVar, 0), 0);
-    return value;
+    const NodeBound result = thetaBound.getUpperBound(&graph, 0);
+    EXPECT_TRUE(result.proven());
+    return result.bound;
   }
 };
 
@@ -158,9 +157,10 @@ TEST_F(BundleBound, BoundLiesBetweenAlphaAndTheta) {
     const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
     const double thetaValue = theta(c.graph);
     BoundComputationBundle bundle;
-    double bound = 1e9;
-    int branchVar = -1;
-    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    const NodeBound result = bundle.getUpperBound(&c.graph, 0);
+    ASSERT_TRUE(result.proven()) << c.name;
+    const double bound = result.bound;
+    const int branchVar = result.branchVertex;
     EXPECT_GE(bound, alpha - 1e-6) << c.name;
     EXPECT_LE(bound, thetaValue + 1e-6) << c.name;
     EXPECT_GE(branchVar, 1) << c.name;
@@ -177,9 +177,9 @@ TEST_F(BundleBound, StrictlyBelowThetaOnC7WithSixVertexSubgraphs) {
   Graph graph = fixtures::cycle(7);
   params.subgraphCounts = {{6, 60}};
   BoundComputationBundle bundle;
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0), 0);
+  const NodeBound result = bundle.getUpperBound(&graph, 0);
+  ASSERT_TRUE(result.proven());
+  const double bound = result.bound;
   EXPECT_LT(bound, theta(fixtures::cycle(7)) - 1e-3);
   EXPECT_GE(bound, 3.0 - 1e-6);
 }
@@ -202,9 +202,9 @@ TEST_F(BundleBound, BoundIsAtLeastTheExactSubgraphSdpOfTheSameSubgraphs) {
     const double sdp = exactSubgraphSdp(c.graph, c.subgraphs);
     BoundComputationBundle bundle;
     bundle.setSubgraphChooser([&](Graph*) { return c.subgraphs; });
-    double bound = 0.0;
-    int branchVar = 0;
-    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    const NodeBound result = bundle.getUpperBound(&c.graph, 0);
+    ASSERT_TRUE(result.proven()) << c.name;
+    const double bound = result.bound;
     EXPECT_GE(bound, sdp - 1e-6) << c.name;
     EXPECT_LE(bound, theta(c.graph) + 1e-6) << c.name;
   }
@@ -232,9 +232,9 @@ TEST_F(BundleBound, EarlyStopNeverPrunesANodeThatReachesTheThreshold) {
         const std::string name =
             c.name + " threshold " + std::to_string(threshold) + " early stop " + earlyStop;
         BoundComputationBundle bundle;
-        double bound = -1.0;
-        int branchVar = 0;
-        ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0, threshold), 0) << name;
+        const NodeBound result = bundle.getUpperBound(&c.graph, 0, threshold);
+        ASSERT_TRUE(result.proven()) << name;
+        const double bound = result.bound;
         EXPECT_GE(bound, alpha) << name;
         if (threshold <= alpha) {
           EXPECT_NE(bundle.lastRunStats().stop, BundleStop::Pruned) << name;
@@ -256,9 +256,9 @@ TEST_F(BundleBound, ThetaThatPrunesCostsOneSolve) {
   const double thetaValue = theta(fixtures::cycle(7));
   BoundComputationBundle bundle;
   bundle.setSubgraphChooser([&](Graph*) { return std::vector<std::vector<int>>{{1, 2, 3}}; });
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0, thetaValue + 0.01), 0);
+  const NodeBound result = bundle.getUpperBound(&graph, 0, thetaValue + 0.01);
+  ASSERT_TRUE(result.proven());
+  const double bound = result.bound;
   EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Pruned);
   EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1);
   EXPECT_EQ(bundle.lastRunStats().iterations, 0);
@@ -276,9 +276,9 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
   for (const char* earlyStop : {"1", "0"}) {
     setenv("TARNWICK_BUNDLE_EARLY_STOP", earlyStop, 1);
     BoundComputationBundle bundle;
-    double bound = 0.0;
-    int branchVar = 0;
-    ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0, thetaValue - 1.0), 0);
+    const NodeBound result = bundle.getUpperBound(&graph, 0, thetaValue - 1.0);
+    ASSERT_TRUE(result.proven());
+    const double bound = result.bound;
     EXPECT_GE(bound, 3.0) << earlyStop;
     if (std::string(earlyStop) == "1") {
       EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Hopeless);
@@ -323,9 +323,10 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
         const double threshold = thetaValue + offset;
         const BoundDecisionTally before = boundDecisionsOfThisProcess();
         BoundComputationBundle bundle;
-        double bound = -1.0;
-        int branchVar = 0;
-        ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0, threshold), 0) << name;
+        const NodeBound result = bundle.getUpperBound(&c.graph, 0, threshold);
+        ASSERT_TRUE(result.proven()) << name;
+        const double bound = result.bound;
+        const int branchVar = result.branchVertex;
         EXPECT_GE(bound, alpha) << name;
         const BoundDecision decision = bundle.lastDecision();
         if (offset > 0.0) {
@@ -385,11 +386,10 @@ TEST_F(BundleBound, ChildrenStartFromTheParentsThetaAndKeepTheProvenBound) {
         for (const char* warm : {"1", "0"}) {
           setenv("TARNWICK_WARM_START", warm, 1);
           BoundComputationBundle bundle;
-          double bound = -1.0;
-          int branchVar = 0;
-          ASSERT_EQ(bundle.getUpperBound(&parent.graph, bound, branchVar, 0, -1e9), 0) << name;
-          ASSERT_EQ(bundle.getUpperBound(&child.graph, bound, branchVar, 0, childTheta + offset), 0)
-              << name << " warm " << warm;
+          ASSERT_TRUE(bundle.getUpperBound(&parent.graph, 0, -1e9).proven()) << name;
+          const NodeBound result = bundle.getUpperBound(&child.graph, 0, childTheta + offset);
+          ASSERT_TRUE(result.proven()) << name << " warm " << warm;
+          const double bound = result.bound;
           EXPECT_GE(bound, childTheta - 1e-7) << name << " warm " << warm;
           EXPECT_EQ(bundle.lastDecision(),
                     offset > 0.0 ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach)
@@ -429,8 +429,9 @@ TEST_F(BundleBound, ReusedThetaSolveLeavesTheRunUnchanged) {
       setenv("TARNWICK_BUNDLE_THETA_REUSE", reuse, 1);
       BoundComputationBundle bundle;
       Run run;
-      int branchVar = 0;
-      ASSERT_EQ(bundle.getUpperBound(&c.graph, run.bound, branchVar, 0), 0) << c.name << reuse;
+      const NodeBound result = bundle.getUpperBound(&c.graph, 0);
+      ASSERT_TRUE(result.proven()) << c.name << reuse;
+      run.bound = result.bound;
       run.stats = bundle.lastRunStats();
       run.vector = bundle.solutionVector;
       runs.push_back(std::move(run));
@@ -453,9 +454,10 @@ TEST_F(BundleBound, GraphsTooSmallForSubgraphsGetTheta) {
   for (int n = 0; n <= 3; ++n) {
     Graph graph = fixtures::path(n);
     BoundComputationBundle bundle;
-    double bound = -1.0;
-    int branchVar = -1;
-    ASSERT_EQ(bundle.getUpperBound(&graph, bound, branchVar, 0), 0) << n;
+    const NodeBound result = bundle.getUpperBound(&graph, 0);
+    ASSERT_TRUE(result.proven()) << n;
+    const double bound = result.bound;
+    const int branchVar = result.branchVertex;
     if (n == 0) {
       EXPECT_EQ(branchVar, 0);
       continue;

@@ -208,9 +208,9 @@ TEST_F(OracleEngines, BundleBoundOnTheFirstOrderOracleIsAtLeastAlpha) {
   setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
   for (Case c : cases) {
     BoundComputationBundle bundle;
-    double bound = -1.0;
-    int branchVar = 0;
-    ASSERT_EQ(bundle.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    const NodeBound result = bundle.getUpperBound(&c.graph, 0);
+    ASSERT_TRUE(result.proven()) << c.name;
+    const double bound = result.bound;
     EXPECT_GE(bound, fixtures::stabilityNumber(c.graph)) << c.name;
     EXPECT_GT(bundle.lastRunStats().oracleCalls, 1) << c.name;
   }

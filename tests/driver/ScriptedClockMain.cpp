@@ -38,11 +38,9 @@ double scriptedClock() { return readings[std::min(branchedReplies, readings.size
 class SlowTrivialBound : public BoundComputationTrivial {
  public:
   using BoundComputationTrivial::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override {
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(boundSeconds));
-    return BoundComputationTrivial::getUpperBound(graph, bound, branchVar, constantTerm,
-                                                  pruneBelow);
+    return BoundComputationTrivial::getUpperBound(graph, constantTerm, pruneBelow);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,9 +104,9 @@ struct BoundCase {
   std::string name;
   bool exactSubgraph;
   FaultShares shares;
-  int result;         // of getUpperBound
-  bool solvedBound;   // the bound was computed, else left as it was
-  int failedCounted;  // added to counterBoundComputationFailed
+  BoundStatus status;  // of getUpperBound
+  bool solvedBound;    // the bound was computed, else none is returned
+  int failedCounted;   // added to counterBoundComputationFailed
   int nearOptimalCounted;
   std::string message;  // on standard error
 };
@@ -115,14 +116,21 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
   params.subgraphCounts = {{3, 2}};
   const double thetaOfC5 = std::sqrt(5.0);
   const std::vector<BoundCase> cases = {
-      {"theta, failed solve", false, {1.0, 0.0, 0.0}, -1, false, 1, 0, ""},
-      {"theta, near-optimal solve", false, {0.0, 1.0, 0.0}, 0, true, 0, 1, ""},
-      {"exact subgraph, failed solve", true, {1.0, 0.0, 0.0}, -1, false, 1, 0, ""},
-      {"exact subgraph, near-optimal solve", true, {0.0, 1.0, 0.0}, 0, true, 0, 1, ""},
+      {"theta, failed solve", false, {1.0, 0.0, 0.0}, BoundStatus::Failed, false, 1, 0, ""},
+      {"theta, near-optimal solve", false, {0.0, 1.0, 0.0}, BoundStatus::Proven, true, 0, 1, ""},
+      {"exact subgraph, failed solve", true, {1.0, 0.0, 0.0}, BoundStatus::Failed, false, 1, 0, ""},
+      {"exact subgraph, near-optimal solve",
+       true,
+       {0.0, 1.0, 0.0},
+       BoundStatus::Proven,
+       true,
+       0,
+       1,
+       ""},
       {"exact subgraph, solver exception",
        true,
        {0.0, 0.0, 1.0},
-       -1,
+       BoundStatus::Failed,
        false,
        1,
        0,
@@ -136,14 +144,12 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
                         : std::make_unique<BoundComputationTheta>();
     const int failedBefore = counterBoundComputationFailed;
     const int nearOptimalBefore = counterSolutionNearOptimal;
-    double value = 99.0;
-    int branchVar = 77;
     conic::testing::injectFaults(c.shares, 1);
     testing::internal::CaptureStderr();
-    const int result = bound->getUpperBound(&graph, value, branchVar, 0);
+    const NodeBound result = bound->getUpperBound(&graph, 0);
     const std::string err = testing::internal::GetCapturedStderr();
     conic::testing::stopInjectingFaults();
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(err, c.message);
     EXPECT_EQ(counterBoundComputationFailed - failedBefore, c.failedCounted);
     EXPECT_EQ(counterSolutionNearOptimal - nearOptimalBefore, c.nearOptimalCounted);
@@ -151,13 +157,14 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
     if (c.solvedBound) {
       // The real bound: theta of C5, or for the exact subgraph bound a value
       // between theta and the stability number 2.
-      EXPECT_LE(value, thetaOfC5 + 1e-5);
-      EXPECT_GE(value, c.exactSubgraph ? 2.0 - 1e-5 : thetaOfC5 - 1e-5);
-      EXPECT_GE(branchVar, 1);
-      EXPECT_LE(branchVar, 5);
+      EXPECT_LE(result.bound, thetaOfC5 + 1e-5);
+      EXPECT_GE(result.bound, c.exactSubgraph ? 2.0 - 1e-5 : thetaOfC5 - 1e-5);
+      EXPECT_GE(result.branchVertex, 1);
+      EXPECT_LE(result.branchVertex, 5);
     } else {
-      EXPECT_EQ(value, 99.0);
-      EXPECT_EQ(branchVar, 77);
+      // No number a careless caller could prune with.
+      EXPECT_EQ(result.bound, std::numeric_limits<double>::infinity());
+      EXPECT_EQ(result.branchVertex, 0);
     }
   }
 }
@@ -165,12 +172,9 @@ TEST(FaultSeam, BoundsFallBackOnEveryInjectedFault) {
 TEST(FaultSeam, ThetaLetsASolverExceptionPassToItsCaller) {
   Graph graph = fixtures::cycle(5);
   BoundComputationTheta theta;
-  double value = 99.0;
-  int branchVar = 77;
   conic::testing::injectFaults({0.0, 0.0, 1.0}, 1);
-  EXPECT_THROW(theta.getUpperBound(&graph, value, branchVar, 0), std::runtime_error);
+  EXPECT_THROW(theta.getUpperBound(&graph, 0), std::runtime_error);
   conic::testing::stopInjectingFaults();
-  EXPECT_EQ(value, 99.0);
   EXPECT_FALSE(theta.vectorIsSet);
 }
 

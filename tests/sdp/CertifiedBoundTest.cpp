@@ -148,15 +148,15 @@ TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
       SCOPED_TRACE(known.name + " with " + engine);
       Graph graph = known.graph;
       BoundComputationTheta theta;
-      double bound = 0.0;
-      int branchVar = 0;
-      ASSERT_EQ(theta.getUpperBound(&graph, bound, branchVar, 0, known.theta + 0.25), 0);
-      EXPECT_LT(bound, known.theta + 0.25);
-      EXPECT_GE(bound, known.theta - 1e-7);
-      ASSERT_EQ(theta.getUpperBound(&graph, bound, branchVar, 0, known.theta - 0.25), 0);
-      EXPECT_GE(bound, known.theta - 1e-7);
-      EXPECT_GE(branchVar, 1);
-      EXPECT_LE(branchVar, graph.numVertices);
+      const NodeBound pruned = theta.getUpperBound(&graph, 0, known.theta + 0.25);
+      ASSERT_TRUE(pruned.proven());
+      EXPECT_LT(pruned.bound, known.theta + 0.25);
+      EXPECT_GE(pruned.bound, known.theta - 1e-7);
+      const NodeBound kept = theta.getUpperBound(&graph, 0, known.theta - 0.25);
+      ASSERT_TRUE(kept.proven());
+      EXPECT_GE(kept.bound, known.theta - 1e-7);
+      EXPECT_GE(kept.branchVertex, 1);
+      EXPECT_LE(kept.branchVertex, graph.numVertices);
     }
   }
   unsetenv("TARNWICK_SDP_ENGINE");

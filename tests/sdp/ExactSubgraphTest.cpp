@@ -19,18 +19,19 @@ class ExactSubgraphTest : public ::testing::Test {
 
   static double theta(Graph& g) {
     BoundComputationTheta theta;
-    double bound = 0.0;
-    int branchVar = 0;
-    EXPECT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
+    const NodeBound result = theta.getUpperBound(&g, 0);
+    EXPECT_TRUE(result.proven());
+    const double bound = result.bound;
     return bound;
   }
 
   static double exact(Graph& g, std::map<int, int> counts) {
     params.subgraphCounts = std::move(counts);
     BoundComputationExactSubgraph exact;
-    double bound = 0.0;
-    int branchVar = 0;
-    EXPECT_EQ(exact.getUpperBound(&g, bound, branchVar, 0), 0);
+    const NodeBound result = exact.getUpperBound(&g, 0);
+    EXPECT_TRUE(result.proven());
+    const double bound = result.bound;
+    const int branchVar = result.branchVertex;
     EXPECT_GE(branchVar, 1);
     EXPECT_LE(branchVar, g.numVertices);
     EXPECT_TRUE(exact.vectorIsSet);

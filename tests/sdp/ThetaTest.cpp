@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "bnb/Params.h"
@@ -54,9 +55,10 @@ TEST_F(ThetaTest, MatchesClosedForms) {
   EXPECT_NEAR(oddCycleTheta(9), 4.360090, 1e-6);
   for (Case& c : cases) {
     BoundComputationTheta theta;
-    double bound = -1.0;
-    int branchVar = -1;
-    ASSERT_EQ(theta.getUpperBound(&c.graph, bound, branchVar, 0), 0) << c.name;
+    const NodeBound result = theta.getUpperBound(&c.graph, 0);
+    ASSERT_TRUE(result.proven()) << c.name;
+    const double bound = result.bound;
+    const int branchVar = result.branchVertex;
     EXPECT_NEAR(bound, c.theta, kTol) << c.name;
     EXPECT_GE(branchVar, 1) << c.name;
     EXPECT_LE(branchVar, c.graph.numVertices) << c.name;
@@ -68,9 +70,9 @@ TEST_F(ThetaTest, MatchesClosedForms) {
 TEST_F(ThetaTest, EdgelessGraphHasThetaNAndUnitVector) {
   Graph g = fixtures::edgeless(5);
   BoundComputationTheta theta;
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
+  const NodeBound result = theta.getUpperBound(&g, 0);
+  ASSERT_TRUE(result.proven());
+  const double bound = result.bound;
   EXPECT_NEAR(bound, 5.0, kTol);
   for (float v : theta.solutionVector) EXPECT_NEAR(v, 1.0, 1e-5);
   std::vector<int> set;
@@ -90,9 +92,9 @@ TEST_F(ThetaTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
   for (const char* engine : {"csdp", "first-order"}) {
     setenv("TARNWICK_SDP_ENGINE", engine, 1);
     BoundComputationTheta theta;
-    double bound = 0.0;
-    int branchVar = 0;
-    ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0) << engine;
+    const NodeBound result = theta.getUpperBound(&g, 0);
+    ASSERT_TRUE(result.proven()) << engine;
+    const double bound = result.bound;
     EXPECT_NEAR(bound, std::sqrt(5.0), kTol) << engine;
   }
   unsetenv("TARNWICK_SDP_ENGINE");
@@ -101,11 +103,11 @@ TEST_F(ThetaTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
 TEST_F(ThetaTest, EmptyGraphSolvesNothingAndChangesNothing) {
   Graph g = fixtures::makeGraph(0, {});
   BoundComputationTheta theta;
-  double bound = 7.5;
-  int branchVar = 3;
-  EXPECT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0);
-  EXPECT_EQ(branchVar, 0);
-  EXPECT_EQ(bound, 7.5);
+  const NodeBound result = theta.getUpperBound(&g, 0);
+  EXPECT_TRUE(result.proven());
+  // +inf: nothing beyond the node's own bound, which the node keeps.
+  EXPECT_EQ(result.bound, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(result.branchVertex, 0);
   int lowerBound = 2;
   int x = -7;
   EXPECT_EQ(theta.getLowerBound(&g, lowerBound, &x), 0);
@@ -121,9 +123,9 @@ TEST_F(ThetaTest, RoundingReturnsMaximalStableSets) {
   for (const fixtures::KnownGraph& known : fixtures::knownGraphs()) {
     Graph g = fixtures::makeGraph(known.numVertices, known.edges);
     BoundComputationTheta theta;
-    double bound = 0.0;
-    int branchVar = 0;
-    ASSERT_EQ(theta.getUpperBound(&g, bound, branchVar, 0), 0) << known.name;
+    const NodeBound result = theta.getUpperBound(&g, 0);
+    ASSERT_TRUE(result.proven()) << known.name;
+    const double bound = result.bound;
     EXPECT_GE(bound, known.alpha - kTol) << known.name;
     std::vector<int> set;
     theta.getStableSetBasedOnVector(&g, set);
@@ -237,9 +239,8 @@ TEST_F(ThetaTest, LowerBoundRoundsTheStoredVectorOnceAfterAnUpperBound) {
   int lowerBound = 0;
   std::vector<int> x(7, 0);
   rounding.getLowerBound(&g, lowerBound, x.data());  // uses up the first call
-  double bound = 0.0;
-  int branchVar = 0;
-  ASSERT_EQ(rounding.getUpperBound(&g, bound, branchVar, 0), 0);
+  const NodeBound result = rounding.getUpperBound(&g, 0);
+  ASSERT_TRUE(result.proven());
   std::vector<float> stored = rounding.solutionVector;
   rounding.vectorsSeen.clear();
   rounding.getLowerBound(&g, lowerBound, x.data());

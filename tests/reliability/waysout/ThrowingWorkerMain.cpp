@@ -16,13 +16,11 @@ constexpr int kThrowingCall = 3;
 class ThrowingOnThirdBound : public BoundComputationTrivial {
  public:
   using BoundComputationTrivial::getUpperBound;
-  int getUpperBound(Graph* graph, double& bound, int& branchVar, int constantTerm,
-                    double pruneBelow) override {
+  NodeBound getUpperBound(Graph* graph, int constantTerm, double pruneBelow) override {
     if (++calls_ == kThrowingCall) {
       throw std::bad_alloc();
     }
-    return BoundComputationTrivial::getUpperBound(graph, bound, branchVar, constantTerm,
-                                                  pruneBelow);
+    return BoundComputationTrivial::getUpperBound(graph, constantTerm, pruneBelow);
   }
 
  private:
