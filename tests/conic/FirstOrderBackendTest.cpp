@@ -160,5 +160,43 @@ TEST(FirstOrderBackendTest, StartPointOfAnEarlierSolve) {
   EXPECT_THROW(solveCycle(0.0, misfit), std::invalid_argument);
 }
 
+// theta of the odd cycle C_n in trace form: max <J, X>, tr X = 1, X_ij = 0
+// on the edges, X psd; theta = n cos(pi/n) / (1 + cos(pi/n)).
+TEST(FirstOrderBackendTest, AnInterruptEndsTheSolveWithACertifiedBound) {
+  const int n = 25;
+  const double theta = n * std::cos(M_PI / n) / (1.0 + std::cos(M_PI / n));
+  for (const int pollsBeforeInterrupt : {3, -1}) {
+    SCOPED_TRACE(pollsBeforeInterrupt);
+    Model M;
+    auto X = M.variable(Domain::inPSDCone(n));
+    M.objective(ObjectiveSense::Maximize,
+                Expr::dot(Matrix::dense(n, n, std::vector<double>(n * n, 1.0)), X));
+    std::vector<int> diagonal(n);
+    for (int i = 0; i < n; ++i) diagonal[i] = i;
+    M.constraint(
+        Expr::dot(Matrix::sparse(n, n, diagonal, diagonal, std::vector<double>(n, 1.0)), X),
+        Domain::equalsTo(1.0));
+    for (int i = 0; i < n; ++i)
+      M.constraint(X->index(std::max(i, (i + 1) % n), std::min(i, (i + 1) % n)),
+                   Domain::equalsTo(0.0));
+    M.boundSize(1.0);
+    M.setSolverParam("sdpEngine", "first-order");
+    int polls = 0;
+    if (pollsBeforeInterrupt > 0) {
+      M.setInterrupt([&polls, pollsBeforeInterrupt] { return ++polls > pollsBeforeInterrupt; });
+    }
+    M.solve();
+    EXPECT_GE(M.certifiedBound(), theta - 1e-9);
+    if (pollsBeforeInterrupt > 0) {
+      EXPECT_EQ(M.getPrimalSolutionStatus(), SolutionStatus::MaxIterations);
+      EXPECT_EQ(M.getSolverIterations(), pollsBeforeInterrupt + 1);
+      EXPECT_TRUE(std::isfinite(M.certifiedBound()));
+    } else {
+      EXPECT_EQ(M.getPrimalSolutionStatus(), SolutionStatus::Optimal);
+      EXPECT_NEAR(M.certifiedBound(), theta, 1e-4);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace conic
