@@ -8,8 +8,8 @@
 
 void sendFigures(const ProcessFigures& figures) {
   const ProcessFigures::Wire wire = figures.toWire();
-  TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, kMaster,
-                              afterStopTags::kWorkerFigures, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, kMaster,
+                     afterStopTags::kWorkerFigures, MPI_COMM_WORLD));
 }
 
 ProcessFigures receiveFigures(int expected, const std::function<bool()>& keepWaiting,

@@ -9,13 +9,13 @@
 namespace {
 
 void sendInts(const int* data, int count, int destination, int tag) {
-  TARNWICK_MPI_CHECK(MPI_Send(data, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(data, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
 }
 
 void sendInt(int value, int destination, int tag) { sendInts(&value, 1, destination, tag); }
 
 void sendDouble(double value, int destination, int tag) {
-  TARNWICK_MPI_CHECK(MPI_Send(&value, 1, MPI_DOUBLE, destination, tag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(&value, 1, MPI_DOUBLE, destination, tag, MPI_COMM_WORLD));
 }
 
 // A count, then that many ints on the next tag.
@@ -174,8 +174,7 @@ void sendKeepNoChild(int worker) { sendInt(0, worker, tags::kKeepNoChild); }
 
 bool keepNoChildReceived() {
   int waiting = 0;
-  TARNWICK_MPI_CHECK(
-      MPI_Iprobe(kMaster, tags::kKeepNoChild, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
+  CHECK_MPI(MPI_Iprobe(kMaster, tags::kKeepNoChild, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
   if (waiting != 0) {
     receiveKeepNoChild();
   }
@@ -187,13 +186,13 @@ void receiveKeepNoChild() { receiveInt(kMaster, tags::kKeepNoChild); }
 void sendFailed(int rank, const std::string& reason) {
   sendHead(rank, protocol::kStatusFailed);
   sendInt(static_cast<int>(reason.size()), kMaster, tags::kReplyReasonLength);
-  TARNWICK_MPI_CHECK(MPI_Send(reason.data(), static_cast<int>(reason.size()), MPI_CHAR, kMaster,
-                              tags::kReplyReason, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(reason.data(), static_cast<int>(reason.size()), MPI_CHAR, kMaster,
+                     tags::kReplyReason, MPI_COMM_WORLD));
 }
 
 bool replyHeadWaiting() {
   int waiting = 0;
-  TARNWICK_MPI_CHECK(
+  CHECK_MPI(
       MPI_Iprobe(MPI_ANY_SOURCE, tags::kReplyRank, MPI_COMM_WORLD, &waiting, MPI_STATUS_IGNORE));
   return waiting != 0;
 }

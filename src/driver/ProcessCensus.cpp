@@ -33,27 +33,25 @@ bool hasEnded(pid_t pid) {
 ProcessCensus takeProcessCensus() {
   int rank = 0;
   int size = 0;
-  TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
-  TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &size));
+  CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+  CHECK_MPI(MPI_Comm_size(MPI_COMM_WORLD, &size));
   MPI_Comm node = MPI_COMM_NULL;
-  TARNWICK_MPI_CHECK(
-      MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, rank, MPI_INFO_NULL, &node));
+  CHECK_MPI(MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, rank, MPI_INFO_NULL, &node));
   int onNode = 1;
   int nodeLeader = 0;
-  TARNWICK_MPI_CHECK(MPI_Comm_size(node, &onNode));
+  CHECK_MPI(MPI_Comm_size(node, &onNode));
   // The rank in MPI_COMM_WORLD of the node's first process names the node.
-  TARNWICK_MPI_CHECK(MPI_Allreduce(&rank, &nodeLeader, 1, MPI_INT, MPI_MIN, node));
-  TARNWICK_MPI_CHECK(MPI_Comm_free(&node));
+  CHECK_MPI(MPI_Allreduce(&rank, &nodeLeader, 1, MPI_INT, MPI_MIN, node));
+  CHECK_MPI(MPI_Comm_free(&node));
 
   const std::optional<double> available = memoryAvailableBytes();
   // -1 stands for "unknown" and wins the minimum.
   const double share = available ? *available / onNode : -1.0;
   double smallest = 0.0;
-  TARNWICK_MPI_CHECK(
-      MPI_Reduce(&share, &smallest, 1, MPI_DOUBLE, MPI_MIN, kMaster, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Reduce(&share, &smallest, 1, MPI_DOUBLE, MPI_MIN, kMaster, MPI_COMM_WORLD));
   const long identity[2] = {static_cast<long>(getpid()), nodeLeader};
   std::vector<long> identities(rank == kMaster ? 2 * size : 0);
-  TARNWICK_MPI_CHECK(
+  CHECK_MPI(
       MPI_Gather(identity, 2, MPI_LONG, identities.data(), 2, MPI_LONG, kMaster, MPI_COMM_WORLD));
   ProcessCensus census;
   if (rank != kMaster) {

@@ -44,7 +44,7 @@ int refuse(int rank, const char* reason) {
   if (rank == kMaster) {
     std::cerr << reason << std::endl;
   }
-  TARNWICK_MPI_CHECK(MPI_Finalize());
+  CHECK_MPI(MPI_Finalize());
   return 1;
 }
 
@@ -112,13 +112,13 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   // Before MPI_Init, which takes a while on a loaded machine: a stop asked
   // for meanwhile is seen as soon as the master looks.
   installStopSignalHandlers();
-  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
-  TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
+  CHECK_MPI(MPI_Init(nullptr, nullptr));
+  CHECK_MPI(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
   std::atexit(abortJobUnlessFinalized);
   int processCount = 0;
   int rank = 0;
-  TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
-  TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+  CHECK_MPI(MPI_Comm_size(MPI_COMM_WORLD, &processCount));
+  CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
   if (!reading.ok()) {
     return refuse(rank, usageError(reading).c_str());
   }
@@ -129,7 +129,7 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     if (rank == kMaster) {
       std::cout << informationText(invocation.request) << std::flush;
     }
-    TARNWICK_MPI_CHECK(MPI_Finalize());
+    CHECK_MPI(MPI_Finalize());
     return 0;
   }
   if (processCount < 2) {
@@ -177,6 +177,6 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     MPI_Abort(MPI_COMM_WORLD, end.exitStatus);
   }
   deleteBoundComputations();
-  TARNWICK_MPI_CHECK(MPI_Finalize());
+  CHECK_MPI(MPI_Finalize());
   return end.exitStatus;
 }

@@ -19,7 +19,7 @@ bool probeUntilReady(int source, int tag, const std::function<bool()>& keepWaiti
   std::chrono::microseconds pause = kFirstPause;
   while (true) {
     int ready = 0;
-    TARNWICK_MPI_CHECK(MPI_Iprobe(source, tag, MPI_COMM_WORLD, &ready, &status));
+    CHECK_MPI(MPI_Iprobe(source, tag, MPI_COMM_WORLD, &ready, &status));
     if (ready != 0) {
       return true;
     }
@@ -39,7 +39,7 @@ int receiveWhenReady(void* buffer, int count, MPI_Datatype type, int source, int
   MPI_Status status;
   probeUntilReady(
       source, tag, [] { return true; }, status);
-  TARNWICK_MPI_CHECK(
+  CHECK_MPI(
       MPI_Recv(buffer, count, type, status.MPI_SOURCE, tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE));
   return status.MPI_SOURCE;
 }

@@ -5,6 +5,6 @@
 // Every MPI call of both programs goes through this check: on an error code it
 // prints the call, file, line and code on standard error and aborts the whole
 // job, so no rank is left waiting for one that has failed.
-#define TARNWICK_MPI_CHECK(call) checkMpiResult((call), #call, __FILE__, __LINE__)
+#define CHECK_MPI(call) checkMpiResult((call), #call, __FILE__, __LINE__)
 
 void checkMpiResult(int result, const char* call, const char* file, int line);

@@ -46,5 +46,10 @@ OptionReading readOptions(const std::vector<std::string>& words, Program program
                           PositionalArguments positionals = PositionalArguments::Required,
                           const Environment& environment = processEnvironment);
 
+// The variable a program sets in the job it starts by itself, so that the
+// processes of that job do not start one in turn. It is no option: the
+// programs only test whether it is set.
+inline constexpr const char* kRelaunchedVariable = "TARNWICK_RELAUNCHED";
+
 // The lines of --help that list `program`'s options, from the table.
 std::string optionsHelp(Program program);

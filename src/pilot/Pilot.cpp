@@ -40,7 +40,7 @@ bool readInstanceEverywhere(Process& p) {
   const int local =
       readInstance(p.run.instance, p.n, m, vertices, edges, error, p.run.reading) == 0 ? 1 : 0;
   int everywhere = 0;
-  TARNWICK_MPI_CHECK(MPI_Allreduce(&local, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Allreduce(&local, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
   if (everywhere == 1) {
     p.m = m;
     p.G = Graph(vertices, edges);
@@ -56,7 +56,7 @@ bool readInstanceEverywhere(Process& p) {
 }
 
 int finalizeWith(int status) {
-  TARNWICK_MPI_CHECK(MPI_Finalize());
+  CHECK_MPI(MPI_Finalize());
   return status;
 }
 
@@ -82,11 +82,11 @@ std::string pilotHelp() {
 // Answers a command line that asks for no run, or refuses one: rank 0
 // prints, every rank ends with MPI finalised.
 int answerWithoutRun(const std::string& text, bool refusal) {
-  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
+  CHECK_MPI(MPI_Init(nullptr, nullptr));
   int rank = 0;
-  TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+  CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
   if (rank == 0) (refusal ? std::cerr : std::cout) << text << std::flush;
-  TARNWICK_MPI_CHECK(MPI_Finalize());
+  CHECK_MPI(MPI_Finalize());
   return refusal ? 1 : 0;
 }
 
@@ -126,9 +126,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   const double wallStart = wallClockSeconds();
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
   installStopSignalHandlers();
-  TARNWICK_MPI_CHECK(MPI_Init(nullptr, nullptr));
+  CHECK_MPI(MPI_Init(nullptr, nullptr));
   // Errors come back as codes, so every call's check can report and abort.
-  TARNWICK_MPI_CHECK(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
+  CHECK_MPI(MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN));
   Process p;
   p.run = run;
   p.start = start;
@@ -137,8 +137,8 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
     p.deadline = Deadline(wallClockSeconds, wallStart, run.timeLimitSeconds);
     setProcessDeadline(p.deadline);
   }
-  TARNWICK_MPI_CHECK(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
-  TARNWICK_MPI_CHECK(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
+  CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
+  CHECK_MPI(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
   if (p.size < 2) {
     std::cerr << "tarnwick-pilot: needs at least two processes (a master and a worker); "
                  "start it with mpiexec -n P, P >= 2"

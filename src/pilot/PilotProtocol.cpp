@@ -15,8 +15,7 @@ namespace pilot_protocol {
 void sendKeyword(const char* keyword, int destination) {
   char text[kKeywordLength] = {};
   std::strncpy(text, keyword, kKeywordLength - 1);
-  TARNWICK_MPI_CHECK(
-      MPI_Send(text, kKeywordLength, MPI_CHAR, destination, kControlTag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(text, kKeywordLength, MPI_CHAR, destination, kControlTag, MPI_COMM_WORLD));
 }
 
 std::string receiveKeyword(int source, int& sender) {
@@ -26,7 +25,7 @@ std::string receiveKeyword(int source, int& sender) {
 }
 
 void sendInts(const int* values, int count, int destination, int tag) {
-  TARNWICK_MPI_CHECK(MPI_Send(values, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(values, count, MPI_INT, destination, tag, MPI_COMM_WORLD));
 }
 
 void receiveInts(int* values, int count, int source, int tag) {
@@ -58,14 +57,14 @@ WorkerSummary receiveSummary(int worker) {
 
 void sendSummary(const WorkerSummary& summary) {
   const ProcessFigures::Wire wire = summary.figures.toWire();
-  TARNWICK_MPI_CHECK(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, 0,
-                              kSummaryTag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, 0, kSummaryTag,
+                     MPI_COMM_WORLD));
   const double rest[3] = {static_cast<double>(summary.pruned), summary.openBound,
                           static_cast<double>(summary.stopSignal)};
-  TARNWICK_MPI_CHECK(MPI_Send(rest, 3, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(rest, 3, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
   const BoundDecisionTally::Wire decisions = summary.decisions.toWire();
-  TARNWICK_MPI_CHECK(MPI_Send(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, 0,
-                              kSummaryTag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, 0,
+                     kSummaryTag, MPI_COMM_WORLD));
 }
 
 void sendHandoff(const Subproblem& node, int incumbent, const std::vector<int>& incumbentVector,
@@ -81,8 +80,8 @@ void sendHandoff(const Subproblem& node, int incumbent, const std::vector<int>& 
   sendInts(description.stableSet.data(), sizes[3], receiver, kHandoffStableSetTag);
   sendInts(incumbentVector.data(), static_cast<int>(incumbentVector.size()), receiver,
            kHandoffIncumbentVectorTag);
-  TARNWICK_MPI_CHECK(MPI_Send(&description.upperBound, 1, MPI_DOUBLE, receiver,
-                              kHandoffUpperBoundTag, MPI_COMM_WORLD));
+  CHECK_MPI(MPI_Send(&description.upperBound, 1, MPI_DOUBLE, receiver, kHandoffUpperBoundTag,
+                     MPI_COMM_WORLD));
 }
 
 Subproblem receiveHandoff(int sender, std::vector<Edge>& inputEdges, int& incumbent,

@@ -12,11 +12,13 @@
 #include <sstream>
 #include <vector>
 
+#include "options/OptionReading.h"
+
 namespace {
 
-// Set in the environment of the relaunched job, so that a launcher this
-// program does not recognise can never make it relaunch itself again.
-const char* const kRelaunchedVariable = "TARNWICK_RELAUNCHED";
+// kRelaunchedVariable is set in the environment of the relaunched job, so
+// that a launcher this program does not recognise can never make it
+// relaunch itself again.
 
 // Variables that MPI launchers and resource managers set for their ranks.
 const char* const kLauncherVariables[] = {

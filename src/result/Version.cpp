@@ -1,3 +1,3 @@
 #include "result/Version.h"
 
-const char* tarnwickVersion() { return TARNWICK_VERSION; }
+const char* tarnwickVersion() { return PROJECT_VERSION_TEXT; }
