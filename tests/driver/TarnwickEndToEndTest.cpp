@@ -101,7 +101,7 @@ TEST(TarnwickEndToEnd, BothSdpEnginesFindTheOptimumAndAnUnknownEngineIsRefused) 
   const solver::Run refused =
       solver::solve(TARNWICK_PROGRAM, fixtures::cycle(5), 2, {}, {"TARNWICK_SDP_ENGINE=simplex"});
   EXPECT_EQ(refused.result.exitStatus, 1);
-  EXPECT_EQ(runner::occurrences(refused.result.err, "TARNWICK_SDP_ENGINE: \"simplex\" is none of"),
+  EXPECT_EQ(runner::occurrences(refused.result.err, "TARNWICK_SDP_ENGINE: 'simplex' is not one of"),
             1)
       << refused.result.err;
   EXPECT_EQ(refused.result.out, "");
