@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "conic/Expr.h"
 #include "conic/Matrix.h"
 #include "conic/Model.h"
+#include "conic/firstorder/FirstOrderBackend.h"
 #include "run/ProcessState.h"
 #include "run/RunSeed.h"
 #include "support/Fixtures.h"
@@ -29,8 +31,8 @@ class BundleBound : public testing::Test {
     g_lowerBound = 0;
   }
 
-  static double theta(Graph graph) {
-    BoundComputationTheta thetaBound;
+  static double theta(Graph graph, const ThetaSettings& settings = {}) {
+    BoundComputationTheta thetaBound(settings);
     const NodeBound result = thetaBound.getUpperBound(&graph, 0);
     EXPECT_TRUE(result.proven());
     return result.bound;
@@ -223,15 +225,17 @@ TEST_F(BundleBound, EarlyStopNeverPrunesANodeThatReachesTheThreshold) {
   };
   params.subgraphCounts = {{3, 20}, {4, 20}, {5, 20}};
   params.bundleMaxIterations = 12;
-  for (const char* earlyStop : {"1", "0"}) {
-    setenv("TARNWICK_BUNDLE_EARLY_STOP", earlyStop, 1);
+  for (bool earlyStop : {true, false}) {
+    BundleSettings settings;
+    settings.earlyStop = earlyStop;
+    int givenUp = 0;
     for (FixtureCase c : cases) {
       const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
       for (double threshold : {alpha - 0.5, alpha - 1e-5, static_cast<double>(alpha), alpha + 0.1,
                                alpha + 1.0 - 1e-5}) {
-        const std::string name =
-            c.name + " threshold " + std::to_string(threshold) + " early stop " + earlyStop;
-        BoundComputationBundle bundle;
+        const std::string name = c.name + " threshold " + std::to_string(threshold) +
+                                 " early stop " + (earlyStop ? "on" : "off");
+        BoundComputationBundle bundle({}, settings);
         const NodeBound result = bundle.getUpperBound(&c.graph, 0, threshold);
         ASSERT_TRUE(result.proven()) << name;
         const double bound = result.bound;
@@ -243,10 +247,16 @@ TEST_F(BundleBound, EarlyStopNeverPrunesANodeThatReachesTheThreshold) {
         if (bundle.lastRunStats().stop == BundleStop::Pruned) {
           EXPECT_LT(bound, threshold) << name;
         }
+        if (bundle.lastRunStats().stop == BundleStop::Hopeless) ++givenUp;
       }
     }
+    // Only the early stop gives a run up, and on these thresholds it does.
+    if (earlyStop) {
+      EXPECT_GT(givenUp, 0);
+    } else {
+      EXPECT_EQ(givenUp, 0);
+    }
   }
-  unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
 }
 
 // The start point is theta: a threshold above it ends the run after that one
@@ -273,14 +283,15 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
   const double thetaValue = theta(fixtures::paley(13));
   params.subgraphCounts = {{3, 10}};
   params.bundleMaxIterations = 2;
-  for (const char* earlyStop : {"1", "0"}) {
-    setenv("TARNWICK_BUNDLE_EARLY_STOP", earlyStop, 1);
-    BoundComputationBundle bundle;
+  for (bool earlyStop : {true, false}) {
+    BundleSettings settings;
+    settings.earlyStop = earlyStop;
+    BoundComputationBundle bundle({}, settings);
     const NodeBound result = bundle.getUpperBound(&graph, 0, thetaValue - 1.0);
     ASSERT_TRUE(result.proven());
     const double bound = result.bound;
     EXPECT_GE(bound, 3.0) << earlyStop;
-    if (std::string(earlyStop) == "1") {
+    if (earlyStop) {
       EXPECT_EQ(bundle.lastRunStats().stop, BundleStop::Hopeless);
       EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1);
       EXPECT_GE(bound, thetaValue - 1e-7);
@@ -289,7 +300,6 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
       EXPECT_GT(bundle.lastRunStats().iterations, 0);
     }
   }
-  unsetenv("TARNWICK_BUNDLE_EARLY_STOP");
 }
 
 // The pilot's theta decides a node on the first-order oracle, with theta
@@ -298,9 +308,9 @@ TEST_F(BundleBound, ThetaFarAboveTheThresholdCostsOneSolve) {
 // branches on a certified bound at or above it (CSDP's optimum as the
 // reference), each with that one solve; one within the margin gets a bundle
 // run (a margin of 0.5 here, so that the three offsets stay clear of its
-// edges). Every call adds its decision to the process's tally.
+// edges). Every call adds its decision to the process's tally. A decided
+// solve stops before the full one would.
 TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
-  setenv("TARNWICK_THETA_MARGIN", "0.5", 1);
   const std::vector<FixtureCase> cases = {
       {"C9", fixtures::cycle(9), 4},
       {"Petersen", fixtures::petersen(), 4},
@@ -309,24 +319,30 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
   };
   params.subgraphCounts = {{3, 10}, {4, 10}};
   params.bundleMaxIterations = 4;
+  ThetaSettings csdp;
+  csdp.engine = conic::SdpEngine::Csdp;
   for (FixtureCase c : cases) {
     const int alpha = c.alpha > 0 ? c.alpha : fixtures::stabilityNumber(c.graph);
-    setenv("TARNWICK_SDP_ENGINE", "csdp", 1);
-    const double thetaValue = theta(c.graph);
-    unsetenv("TARNWICK_SDP_ENGINE");
-    setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
-    for (const char* decides : {"1", "0"}) {
-      setenv("TARNWICK_PILOT_THETA_DECIDES", decides, 1);
+    const double thetaValue = theta(c.graph, csdp);
+    std::map<double, long long> decidedIterations;
+    for (bool decides : {true, false}) {
+      BundleSettings settings;
+      settings.thetaMargin = 0.5;
+      settings.oracleEngine = conic::SdpEngine::FirstOrder;
+      settings.thetaDecides = decides;
       for (double offset : {0.3, -1.0, -0.2}) {
-        const std::string name =
-            c.name + " threshold theta " + std::to_string(offset) + " theta decides " + decides;
+        const std::string name = c.name + " threshold theta " + std::to_string(offset) +
+                                 " theta decides " + (decides ? "on" : "off");
         const double threshold = thetaValue + offset;
         const BoundDecisionTally before = boundDecisionsOfThisProcess();
-        BoundComputationBundle bundle;
+        const long long iterationsBefore = conic::FirstOrderBackend::totalIterations();
+        BoundComputationBundle bundle({}, settings);
         const NodeBound result = bundle.getUpperBound(&c.graph, 0, threshold);
         ASSERT_TRUE(result.proven()) << name;
         const double bound = result.bound;
         const int branchVar = result.branchVertex;
+        const long long iterations = conic::FirstOrderBackend::totalIterations() - iterationsBefore;
+        EXPECT_GT(iterations, 0) << name;
         EXPECT_GE(bound, alpha) << name;
         const BoundDecision decision = bundle.lastDecision();
         if (offset > 0.0) {
@@ -344,6 +360,11 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
         if (offset > 0.0 || offset < -0.5) {
           EXPECT_GE(bound, thetaValue - 1e-7) << name;
           EXPECT_EQ(bundle.lastRunStats().oracleCalls, 1) << name;
+          if (decides) {
+            decidedIterations[offset] = iterations;
+          } else {
+            EXPECT_LT(decidedIterations[offset], iterations) << name;
+          }
         }
         const BoundDecisionTally& after = boundDecisionsOfThisProcess();
         EXPECT_EQ(after.totalComputations(), before.totalComputations() + 1) << name;
@@ -352,10 +373,7 @@ TEST_F(BundleBound, ThetaDecidesTheNodeOnACertifiedBound) {
         EXPECT_GE(after.seconds[k], before.seconds[k]) << name;
       }
     }
-    unsetenv("TARNWICK_PILOT_THETA_DECIDES");
-    unsetenv("TARNWICK_ORACLE_ENGINE");
   }
-  unsetenv("TARNWICK_THETA_MARGIN");
 }
 
 // One bound object bounds a node and then its two children, as a pilot
@@ -370,38 +388,48 @@ TEST_F(BundleBound, ChildrenStartFromTheParentsThetaAndKeepTheProvenBound) {
       {"Paley(13)", fixtures::paley(13), 3},
       {"G(20, 0.3)", fixtures::randomGraph(20, 0.3, 7), 0},
   };
-  setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
+  ThetaSettings csdp;
+  csdp.engine = conic::SdpEngine::Csdp;
+  BundleSettings firstOrder;
+  firstOrder.oracleEngine = conic::SdpEngine::FirstOrder;
+  long long warmIterations = 0;
+  long long coldIterations = 0;
   for (FixtureCase c : cases) {
     Subproblem parent(c.graph);
     for (int value : {0, 1}) {
       Subproblem child(parent, 1, value);
       if (child.graph.numVertices < 3) continue;
-      setenv("TARNWICK_SDP_ENGINE", "csdp", 1);
-      const double childTheta = theta(child.graph);
-      unsetenv("TARNWICK_SDP_ENGINE");
+      const double childTheta = theta(child.graph, csdp);
       for (double offset : {-1.0, 0.3}) {
         const std::string name = c.name + (value == 1 ? " fixing" : " removing") +
                                  " vertex 1, threshold theta " + std::to_string(offset);
         double bounds[2] = {0.0, 0.0};
-        for (const char* warm : {"1", "0"}) {
-          setenv("TARNWICK_WARM_START", warm, 1);
-          BoundComputationBundle bundle;
+        long long iterations[2] = {0, 0};
+        for (bool warm : {true, false}) {
+          ThetaSettings settings;
+          settings.warmStart = warm;
+          BoundComputationBundle bundle(settings, firstOrder);
           ASSERT_TRUE(bundle.getUpperBound(&parent.graph, 0, -1e9).proven()) << name;
+          const long long before = conic::FirstOrderBackend::totalIterations();
           const NodeBound result = bundle.getUpperBound(&child.graph, 0, childTheta + offset);
           ASSERT_TRUE(result.proven()) << name << " warm " << warm;
           const double bound = result.bound;
+          iterations[warm ? 0 : 1] = conic::FirstOrderBackend::totalIterations() - before;
           EXPECT_GE(bound, childTheta - 1e-7) << name << " warm " << warm;
           EXPECT_EQ(bundle.lastDecision(),
                     offset > 0.0 ? BoundDecision::ThetaPruned : BoundDecision::ThetaOutOfReach)
               << name << " warm " << warm;
-          bounds[warm[0] == '1' ? 0 : 1] = bound;
+          bounds[warm ? 0 : 1] = bound;
         }
+        warmIterations += iterations[0];
+        coldIterations += iterations[1];
         if (offset < 0.0) EXPECT_NEAR(bounds[0], bounds[1], 1e-3 * (1.0 + childTheta)) << name;
       }
     }
   }
-  unsetenv("TARNWICK_WARM_START");
-  unsetenv("TARNWICK_ORACLE_ENGINE");
+  // Not every child, but the children together take fewer iterations from
+  // the parent's iterate than from the engine's own start.
+  EXPECT_LT(warmIterations, coldIterations);
 }
 
 // The run's first evaluation answered from the theta solve that chose the
@@ -425,9 +453,10 @@ TEST_F(BundleBound, ReusedThetaSolveLeavesTheRunUnchanged) {
       std::vector<float> vector;
     };
     std::vector<Run> runs;
-    for (const char* reuse : {"1", "0"}) {
-      setenv("TARNWICK_BUNDLE_THETA_REUSE", reuse, 1);
-      BoundComputationBundle bundle;
+    for (bool reuse : {true, false}) {
+      BundleSettings settings;
+      settings.thetaReuse = reuse;
+      BoundComputationBundle bundle({}, settings);
       Run run;
       const NodeBound result = bundle.getUpperBound(&c.graph, 0);
       ASSERT_TRUE(result.proven()) << c.name << reuse;
@@ -436,7 +465,6 @@ TEST_F(BundleBound, ReusedThetaSolveLeavesTheRunUnchanged) {
       run.vector = bundle.solutionVector;
       runs.push_back(std::move(run));
     }
-    unsetenv("TARNWICK_BUNDLE_THETA_REUSE");
     const Run& reused = runs[0];
     const Run& again = runs[1];
     ASSERT_GT(again.stats.iterations, 0) << c.name;

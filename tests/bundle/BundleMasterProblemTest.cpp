@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -71,20 +70,24 @@ class MasterAgainstReference : public testing::TestWithParam<MasterCase> {};
 TEST_P(MasterAgainstReference, TrialPointMultipliersAndObjectiveMatchProjectedGradient) {
   MasterQp qp = randomQp(GetParam().bundleSize, GetParam().t, GetParam().seed);
   const Reference reference = solveByProjectedGradient(qp);
-  for (const char* solver : {"interior-point", "first-order"}) {
-    SCOPED_TRACE(solver);
+  for (MasterSolver solver : {MasterSolver::InteriorPoint, MasterSolver::FirstOrder}) {
+    const bool firstOrder = solver == MasterSolver::FirstOrder;
+    SCOPED_TRACE(firstOrder ? "first-order" : "interior-point");
     BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
+    master.settings.solver = solver;
+    master.settings.tolerance = 1e-9;
     Vec newPoint, alpha;
     double solveSeconds = -1.0;
-    setenv("TARNWICK_MASTER_SOLVER", solver, 1);
-    setenv("TARNWICK_MASTER_TOLERANCE", "1e-9", 1);
     const int status =
         master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
-    unsetenv("TARNWICK_MASTER_TOLERANCE");
-    unsetenv("TARNWICK_MASTER_SOLVER");
     ASSERT_EQ(status, 0);
     EXPECT_GE(solveSeconds, 0.0);
     EXPECT_EQ(master.firstOrderFallbacks, 0);
+    if (firstOrder) {
+      EXPECT_GT(master.lastFirstOrderIterations, 0);
+    } else {
+      EXPECT_EQ(master.lastFirstOrderIterations, 0);
+    }
 
     ASSERT_EQ(alpha.size(), qp.G.size());
     ASSERT_EQ(newPoint.size(), qp.center.size());
@@ -126,43 +129,6 @@ TEST(MasterProblem, SingleElementGetsTheWholeWeight) {
   EXPECT_NEAR(alpha[0], 1.0, 1e-7);
 }
 
-// A tolerance that is no number in (0, 1), or a solver that is none of the
-// two, fails every call and says which variable is wrong.
-TEST(MasterProblem, BadSettingIsReportedAndTheCallFails) {
-  MasterQp qp = randomQp(2, 1.0, 5);
-  BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
-  struct Setting {
-    const char* variable;
-    const char* value;
-  };
-  for (const Setting& c :
-       {Setting{"TARNWICK_MASTER_TOLERANCE", "loose"}, Setting{"TARNWICK_MASTER_TOLERANCE", "0"},
-        Setting{"TARNWICK_MASTER_TOLERANCE", "1"}, Setting{"TARNWICK_MASTER_TOLERANCE", "1e-6x"},
-        Setting{"TARNWICK_MASTER_SOLVER", "simplex"}, Setting{"TARNWICK_MASTER_SOLVER", ""}}) {
-    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-    setenv(c.variable, c.value, 1);
-    Vec newPoint{5.0}, alpha{5.0};
-    double solveSeconds = 0.0;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(
-        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.variable), std::string::npos);
-    EXPECT_EQ(newPoint, Vec{5.0});
-    unsetenv(c.variable);
-  }
-  for (const char* solver : {"interior-point", "first-order"}) {
-    setenv("TARNWICK_MASTER_SOLVER", solver, 1);
-    setenv("TARNWICK_MASTER_TOLERANCE", "1e-8", 1);
-    Vec newPoint, alpha;
-    double solveSeconds = 0.0;
-    EXPECT_EQ(
-        master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds), 0)
-        << solver;
-  }
-  unsetenv("TARNWICK_MASTER_TOLERANCE");
-  unsetenv("TARNWICK_MASTER_SOLVER");
-}
-
 // A first-order solve that runs out of its budget before it reaches the
 // tolerance is not handed on: the interior-point solver's answer is, the
 // fallback is counted, and the later solves go to the interior-point solver.
@@ -171,29 +137,27 @@ TEST(MasterProblem, FirstOrderSolveWithoutProvenAccuracyFallsBackToInteriorPoint
   BundleMasterProblem interiorPoint(qp.tI, qp.bI, qp.DI);
   Vec expectedPoint, expectedAlpha;
   double solveSeconds = 0.0;
-  setenv("TARNWICK_MASTER_SOLVER", "interior-point", 1);
+  interiorPoint.settings.solver = MasterSolver::InteriorPoint;
   ASSERT_EQ(interiorPoint.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, expectedPoint,
                                               expectedAlpha, solveSeconds),
             0);
 
   BundleMasterProblem master(qp.tI, qp.bI, qp.DI);
   master.firstOrderIterationLimit = 2;
-  setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+  master.settings.solver = MasterSolver::FirstOrder;
   Vec newPoint, alpha;
   const int status =
       master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds);
-  unsetenv("TARNWICK_MASTER_SOLVER");
   ASSERT_EQ(status, 0);
   EXPECT_EQ(master.firstOrderFallbacks, 1);
   EXPECT_EQ(newPoint, expectedPoint);
   EXPECT_EQ(alpha, expectedAlpha);
 
-  // The run then stays with the interior-point solver.
-  setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+  // The run then stays with the interior-point solver, the first-order one
+  // still chosen.
   master.firstOrderIterationLimit = 100000;
   ASSERT_EQ(master.get_new_trial_point(qp.center, qp.G, qp.V, qp.t, newPoint, alpha, solveSeconds),
             0);
-  unsetenv("TARNWICK_MASTER_SOLVER");
   EXPECT_EQ(master.lastFirstOrderIterations, 0);
   EXPECT_EQ(master.firstOrderFallbacks, 1);
   EXPECT_EQ(newPoint, expectedPoint);

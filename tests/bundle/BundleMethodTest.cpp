@@ -30,6 +30,7 @@ class BundleIteration : public testing::Test {
     ExactSubgraphOracle oracle(&graph, encoding.subgraphs, encoding.tI, encoding.bI,
                                encoding.yNeeded, encoding.DI);
     BundleMasterProblem master(encoding.tI, encoding.bI, encoding.DI);
+    master.settings = masterSettings;
     Vec start(encoding.sumB(), 0.0);
     return BundleMethod::minimizeLagrangianDual(oracle, master, start, u, stopRule, bound, center,
                                                 gradient, primal, runStats);
@@ -39,6 +40,7 @@ class BundleIteration : public testing::Test {
 
   Graph graph;
   bundletest::SubgraphEncoding encoding;
+  MasterProblemSettings masterSettings;
   BundleRunStats runStats;
   double bound = -1.0;
   Vec center{-1.0}, gradient{-1.0}, primal{-1.0};
@@ -178,12 +180,13 @@ TEST_F(BundleIteration, EitherMasterSolverGivesTheSameKindOfBound) {
     prepare(c.graph, c.subgraphs);
     params.bundleMaxIterations = 12;
     const int alpha = fixtures::stabilityNumber(graph);
-    setenv("TARNWICK_MASTER_SOLVER", "interior-point", 1);
+    masterSettings = MasterProblemSettings{};
+    masterSettings.solver = MasterSolver::InteriorPoint;
     ASSERT_EQ(run(0.5), 0);
     const double interiorPointBound = bound;
     EXPECT_EQ(stats().masterGradientEvaluations, 0);
 
-    setenv("TARNWICK_MASTER_SOLVER", "first-order", 1);
+    masterSettings.solver = MasterSolver::FirstOrder;
     ASSERT_EQ(run(0.5), 0);
     const double firstOrderBound = bound;
     const int warmEvaluations = stats().masterGradientEvaluations;
@@ -196,11 +199,9 @@ TEST_F(BundleIteration, EitherMasterSolverGivesTheSameKindOfBound) {
       }
       EXPECT_NEAR(sum, 1.0, 1e-12);
     }
-    setenv("TARNWICK_MASTER_WARM_START", "0", 1);
+    masterSettings.warmStart = false;
     ASSERT_EQ(run(0.5), 0);
     const int coldEvaluations = stats().masterGradientEvaluations;
-    unsetenv("TARNWICK_MASTER_WARM_START");
-    unsetenv("TARNWICK_MASTER_SOLVER");
 
     EXPECT_GE(firstOrderBound, alpha - 1e-6);
     EXPECT_GE(interiorPointBound, alpha - 1e-6);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "bnb/Params.h"
 #include "bundle/BoundComputationBundle.h"
 #include "bundle/SubgraphEncoding.h"
+#include "conic/firstorder/FirstOrderBackend.h"
 #include "run/ProcessState.h"
 #include "sdp/ExactSubgraphOracle.h"
 #include "support/Fixtures.h"
@@ -27,23 +27,28 @@ struct Evaluation {
   double sdpBound = 0.0;
   Vec subgradient;
   Vec primal;
+  // Of the first-order engine: none when CSDP solved.
+  long long firstOrderIterations = 0;
 };
 
 Evaluation evaluate(ExactSubgraphOracle& oracle, const Vec& y) {
   Evaluation result;
+  const long long before = conic::FirstOrderBackend::totalIterations();
   result.status = oracle.oracle(y, result.stableSetValue, result.sdpValue, result.sdpBound,
                                 result.subgradient, result.primal);
+  result.firstOrderIterations = conic::FirstOrderBackend::totalIterations() - before;
   return result;
 }
 
-// The oracle reads its engine when it is made.
-ExactSubgraphOracle oracleOn(const char* engine, Graph& graph,
+ExactSubgraphOracle oracleOn(conic::SdpEngine engine, Graph& graph,
                              const bundletest::SubgraphEncoding& e) {
-  setenv("TARNWICK_ORACLE_ENGINE", engine, 1);
   ExactSubgraphOracle oracle(&graph, e.subgraphs, e.tI, e.bI, e.yNeeded, e.DI);
-  unsetenv("TARNWICK_ORACLE_ENGINE");
+  oracle.useEngine(engine);
   return oracle;
 }
+
+constexpr conic::SdpEngine kCsdp = conic::SdpEngine::Csdp;
+constexpr conic::SdpEngine kFirstOrder = conic::SdpEngine::FirstOrder;
 
 Vec randomMultipliers(int size, double scale, std::uint32_t seed) {
   std::mt19937 generator(seed);
@@ -81,8 +86,8 @@ TEST_F(OracleEngines, FirstOrderOracleAgreesWithCsdp) {
   for (GraphCase c : graphCases()) {
     const auto encoding = bundletest::encode(
         c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
-    ExactSubgraphOracle csdp = oracleOn("csdp", c.graph, encoding);
-    ExactSubgraphOracle firstOrder = oracleOn("first-order", c.graph, encoding);
+    ExactSubgraphOracle csdp = oracleOn(kCsdp, c.graph, encoding);
+    ExactSubgraphOracle firstOrder = oracleOn(kFirstOrder, c.graph, encoding);
     for (std::uint32_t seed : {1u, 2u}) {
       const Vec y = randomMultipliers(encoding.sumB(), 0.05, seed);
       const std::string name = c.name + " seed " + std::to_string(seed);
@@ -90,6 +95,8 @@ TEST_F(OracleEngines, FirstOrderOracleAgreesWithCsdp) {
       const Evaluation result = evaluate(firstOrder, y);
       ASSERT_EQ(reference.status, 0) << name;
       ASSERT_EQ(result.status, 0) << name;
+      EXPECT_EQ(reference.firstOrderIterations, 0) << name;
+      EXPECT_GT(result.firstOrderIterations, 0) << name;
       EXPECT_EQ(result.stableSetValue, reference.stableSetValue) << name;
       EXPECT_NEAR(result.sdpValue, reference.sdpValue, 1e-4 * (1.0 + reference.sdpValue)) << name;
       EXPECT_GE(result.sdpBound, reference.sdpValue - 1e-7) << name;
@@ -109,32 +116,28 @@ TEST_F(OracleEngines, WarmStartedCallsMatchColdOnes) {
   GraphCase c = graphCases()[2];
   const auto encoding = bundletest::encode(
       c.graph, bundletest::firstSubsets(c.graph.numVertices, c.subsetSize, c.subgraphs));
-  ExactSubgraphOracle warm = oracleOn("first-order", c.graph, encoding);
+  ExactSubgraphOracle warm = oracleOn(kFirstOrder, c.graph, encoding);
   const Vec direction = randomMultipliers(encoding.sumB(), 0.05, 5);
   for (double step : {0.0, 0.2, 0.4, 1.0}) {
     Vec y = direction;
     for (double& value : y) value *= step;
-    ExactSubgraphOracle cold = oracleOn("first-order", c.graph, encoding);
+    ExactSubgraphOracle cold = oracleOn(kFirstOrder, c.graph, encoding);
     const Evaluation fromPrevious = evaluate(warm, y);
     const Evaluation fresh = evaluate(cold, y);
     ASSERT_EQ(fromPrevious.status, 0) << step;
     ASSERT_EQ(fresh.status, 0) << step;
+    EXPECT_GT(fresh.firstOrderIterations, 0) << step;
     EXPECT_NEAR(fromPrevious.sdpValue, fresh.sdpValue, 1e-4 * (1.0 + fresh.sdpValue)) << step;
     EXPECT_GE(fromPrevious.sdpBound, fresh.sdpValue - 1e-4 * (1.0 + fresh.sdpValue)) << step;
   }
 }
 
-TEST_F(OracleEngines, UnknownEngineAndToleranceOutsideTheUnitIntervalAreRefused) {
+TEST_F(OracleEngines, ToleranceOutsideTheUnitIntervalIsRefused) {
   Graph graph = fixtures::cycle(5);
   const auto encoding = bundletest::encode(graph, bundletest::firstSubsets(5, 3, 2));
-  ExactSubgraphOracle oracle = oracleOn("fastest", graph, encoding);
+  ExactSubgraphOracle oracle = oracleOn(kFirstOrder, graph, encoding);
   for (double tolerance : {0.0, 1.0, -1e-5, std::nan("")})
     EXPECT_THROW(oracle.setFirstOrderTolerance(tolerance), std::invalid_argument) << tolerance;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(evaluate(oracle, Vec(encoding.sumB(), 0.0)).status, -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                "TARNWICK_ORACLE_ENGINE: \"fastest\" is none of csdp, first-order, auto"),
-            std::string::npos);
 }
 
 // A theta solve that decides against a threshold: above theta it stops with
@@ -154,7 +157,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
   const bundletest::SubgraphEncoding none;
   for (auto [name, graph] : graphs) {
     SCOPED_TRACE(name);
-    ExactSubgraphOracle csdp = oracleOn("csdp", graph, none);
+    ExactSubgraphOracle csdp = oracleOn(kCsdp, graph, none);
     const double theta = evaluate(csdp, {}).sdpValue;
     const double accuracy = 1e-4 * (1.0 + theta);
     struct Decision {
@@ -166,7 +169,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
          {Decision{theta + 0.3, theta + 0.8, true}, Decision{theta - 1.0, theta - 0.5, true},
           Decision{theta - 0.2, theta + 0.3, false}}) {
       SCOPED_TRACE("threshold theta " + std::to_string(d.pruneBelow - theta));
-      ExactSubgraphOracle firstOrder = oracleOn("first-order", graph, none);
+      ExactSubgraphOracle firstOrder = oracleOn(kFirstOrder, graph, none);
       firstOrder.decideNextSolve(d.pruneBelow, d.looseAbove);
       const Evaluation decided = evaluate(firstOrder, {});
       ASSERT_EQ(decided.status, 0);
@@ -183,7 +186,7 @@ TEST_F(OracleEngines, ThetaDecisionStopsOnlyOnACertifiedBound) {
       EXPECT_GE(evaluate(csdp, {}).sdpBound, theta - 1e-7);
       EXPECT_FALSE(csdp.lastSolveStoppedEarly());
     }
-    ExactSubgraphOracle oracle = oracleOn("first-order", graph, none);
+    ExactSubgraphOracle oracle = oracleOn(kFirstOrder, graph, none);
     EXPECT_THROW(oracle.decideNextSolve(theta, theta - 0.1), std::invalid_argument);
     EXPECT_THROW(oracle.decideNextSolve(std::nan(""), theta), std::invalid_argument);
   }
@@ -205,16 +208,18 @@ TEST_F(OracleEngines, BundleBoundOnTheFirstOrderOracleIsAtLeastAlpha) {
   };
   params.subgraphCounts = {{3, 20}, {4, 20}, {5, 20}};
   params.bundleMaxIterations = 12;
-  setenv("TARNWICK_ORACLE_ENGINE", "first-order", 1);
+  BundleSettings settings;
+  settings.oracleEngine = conic::SdpEngine::FirstOrder;
   for (Case c : cases) {
-    BoundComputationBundle bundle;
+    BoundComputationBundle bundle({}, settings);
+    const long long before = conic::FirstOrderBackend::totalIterations();
     const NodeBound result = bundle.getUpperBound(&c.graph, 0);
     ASSERT_TRUE(result.proven()) << c.name;
     const double bound = result.bound;
+    EXPECT_GT(conic::FirstOrderBackend::totalIterations(), before) << c.name;
     EXPECT_GE(bound, fixtures::stabilityNumber(c.graph)) << c.name;
     EXPECT_GT(bundle.lastRunStats().oracleCalls, 1) << c.name;
   }
-  unsetenv("TARNWICK_ORACLE_ENGINE");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 namespace {
 
 const char* const kEngines[] = {"csdp", "first-order"};
+const conic::SdpEngine kEngineIds[] = {conic::SdpEngine::Csdp, conic::SdpEngine::FirstOrder};
 
 double oddCycleTheta(int n) {
   double c = std::cos(M_PI / n);
@@ -40,13 +40,15 @@ Graph paley13() {
 }
 
 // The theta model exactly as the bound computation states it, with the
-// engine, caps and threshold of a case.
+// engine, caps and threshold of a case, and the trace form of the settings.
 class ThetaProbe : public BoundComputationTheta {
  public:
+  explicit ThetaProbe(const ThetaSettings& settings = {}) : BoundComputationTheta(settings) {}
   struct Outcome {
     conic::SolutionStatus status;
     double certified;
     double primal;
+    int iterations;
   };
   // `start`: where the engine starts; `endPoint`, when given, receives
   // where it ended.
@@ -57,6 +59,7 @@ class ThetaProbe : public BoundComputationTheta {
     stateThetaModel(model, &graph);
     model.setStartPoint(std::move(start));
     boundThetaModelSize(model, graph.numVertices, 0);
+    applySettings(model);
     model.setSolverParam("sdpEngine", engine);
     if (cap > 0) {
       model.setSolverParam("intpntMaxIterations", cap);
@@ -66,7 +69,8 @@ class ThetaProbe : public BoundComputationTheta {
     model.solve();
     if (endPoint != nullptr) *endPoint = model.endPoint();
     return {model.getPrimalSolutionStatus(), model.certifiedBound(),
-            conic::isSuccess(model.getPrimalSolutionStatus()) ? model.primalObjValue() : NAN};
+            conic::isSuccess(model.getPrimalSolutionStatus()) ? model.primalObjValue() : NAN,
+            model.getSolverIterations()};
   }
 };
 
@@ -142,12 +146,13 @@ TEST_F(CertifiedBoundTest, NeverBelowThetaHoweverTheSolveEnds) {
 // returns a certified bound below the threshold (the node is pruned),
 // below theta a bound at or above theta (the node is not).
 TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
-  for (const char* engine : kEngines) {
-    setenv("TARNWICK_SDP_ENGINE", engine, 1);
+  for (conic::SdpEngine engine : kEngineIds) {
+    ThetaSettings settings;
+    settings.engine = engine;
     for (const KnownTheta& known : graphsWithTheta()) {
-      SCOPED_TRACE(known.name + " with " + engine);
+      SCOPED_TRACE(known.name + " with " + conic::sdpEngineName(engine));
       Graph graph = known.graph;
-      BoundComputationTheta theta;
+      BoundComputationTheta theta(settings);
       const NodeBound pruned = theta.getUpperBound(&graph, 0, known.theta + 0.25);
       ASSERT_TRUE(pruned.proven());
       EXPECT_LT(pruned.bound, known.theta + 0.25);
@@ -157,9 +162,11 @@ TEST_F(CertifiedBoundTest, PruningThresholdDecidesTheNodeOnlyWithAProof) {
       EXPECT_GE(kept.bound, known.theta - 1e-7);
       EXPECT_GE(kept.branchVertex, 1);
       EXPECT_LE(kept.branchVertex, graph.numVertices);
+      const BoundComputationTheta::StartFigures& solves = theta.startFigures();
+      EXPECT_EQ(solves.coldSolves + solves.warmSolves,
+                engine == conic::SdpEngine::FirstOrder ? 2 : 0);
     }
   }
-  unsetenv("TARNWICK_SDP_ENGINE");
 }
 
 std::vector<int> globalNumbers(const Graph& graph) {
@@ -194,15 +201,18 @@ std::shared_ptr<const conic::StartPoint> garbageStart(int order) {
 // trace form, and as stated) lay their iterates out in the model's block.
 TEST_F(CertifiedBoundTest, WarmStartedChildrenKeepTheProvenBound) {
   const double kReference = 1e-7;
+  long long parentIterations[2] = {0, 0};
   for (const KnownTheta& known : graphsWithTheta()) {
     if (known.graph.numVertices > 20) continue;
-    for (const char* traceForm : {"1", "0"}) {
-      setenv("TARNWICK_THETA_TRACE_FORM", traceForm, 1);
-      SCOPED_TRACE(std::string("trace form ") + traceForm);
+    for (bool traceForm : {true, false}) {
+      SCOPED_TRACE(std::string("trace form ") + (traceForm ? "on" : "off"));
       Graph graph = known.graph;
-      ThetaProbe probe;
+      ThetaSettings settings;
+      settings.traceForm = traceForm;
+      ThetaProbe probe(settings);
       std::shared_ptr<const conic::StartPoint> parentIterate;
-      probe.solve(graph, "first-order", 0, NAN, {}, &parentIterate);
+      parentIterations[traceForm ? 0 : 1] +=
+          probe.solve(graph, "first-order", 0, NAN, {}, &parentIterate).iterations;
       ASSERT_TRUE(parentIterate) << known.name;
       ThetaStartCache cache;
       cache.store(globalNumbers(graph), parentIterate);
@@ -240,7 +250,9 @@ TEST_F(CertifiedBoundTest, WarmStartedChildrenKeepTheProvenBound) {
       }
     }
   }
-  unsetenv("TARNWICK_THETA_TRACE_FORM");
+  // The trace form is the smaller system: together its solves take fewer
+  // iterations.
+  EXPECT_LT(parentIterations[0], parentIterations[1]);
 }
 
 }  // namespace

@@ -89,15 +89,18 @@ TEST_F(ThetaTest, RepeatedEdgeAndLoopGiveTheSimpleGraphsBound) {
   edges.push_back(edges[0]);
   edges.push_back({3, 3});
   Graph g = fixtures::makeGraph(5, edges);
-  for (const char* engine : {"csdp", "first-order"}) {
-    setenv("TARNWICK_SDP_ENGINE", engine, 1);
-    BoundComputationTheta theta;
+  for (conic::SdpEngine engine : {conic::SdpEngine::Csdp, conic::SdpEngine::FirstOrder}) {
+    const char* name = conic::sdpEngineName(engine);
+    ThetaSettings settings;
+    settings.engine = engine;
+    BoundComputationTheta theta(settings);
     const NodeBound result = theta.getUpperBound(&g, 0);
-    ASSERT_TRUE(result.proven()) << engine;
+    ASSERT_TRUE(result.proven()) << name;
     const double bound = result.bound;
-    EXPECT_NEAR(bound, std::sqrt(5.0), kTol) << engine;
+    EXPECT_NEAR(bound, std::sqrt(5.0), kTol) << name;
+    EXPECT_EQ(theta.startFigures().coldSolves, engine == conic::SdpEngine::FirstOrder ? 1 : 0)
+        << name;
   }
-  unsetenv("TARNWICK_SDP_ENGINE");
 }
 
 TEST_F(ThetaTest, EmptyGraphSolvesNothingAndChangesNothing) {
