@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,6 +240,26 @@ TEST(OptionsHelp, ListsEveryOptionOfTheProgramAndNoOther) {
       if (record.variable != nullptr && record.takenBy(program)) {
         EXPECT_NE(help.find(record.variable), std::string::npos) << record.variable;
       }
+    }
+  }
+}
+
+// The README's table of options follows this one: every option and its
+// variable appear in it.
+TEST(OptionsHelp, TheReadmeListsEveryOptionAndItsVariable) {
+  std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in);
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("### Options");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start) - start);
+  for (const OptionRecord& record : optionTable()) {
+    for (const std::string& name : record.names) {
+      EXPECT_NE(section.find("`" + name), std::string::npos) << name;
+    }
+    if (record.variable != nullptr) {
+      EXPECT_NE(section.find(std::string("`") + record.variable + "`"), std::string::npos)
+          << record.variable;
     }
   }
 }
