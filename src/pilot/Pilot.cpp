@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ bool readInstanceEverywhere(Process& p) {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
   std::string error;
-  const int local =
-      readInstance(p.run.instance, p.n, m, vertices, edges, error, p.run.reading) == 0 ? 1 : 0;
+  const int local = readInstance(p.run.instance, p.n, m, vertices, edges, error,
+                                 InstanceReading{p.run.options.format, p.run.options.clique}) == 0
+                        ? 1
+                        : 0;
   int everywhere = 0;
   CHECK_MPI(MPI_Allreduce(&local, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
   if (everywhere == 1) {
@@ -111,13 +114,13 @@ int runPilotProgram(const std::vector<std::string>& words,
   if (options.seed) setRunSeed(*options.seed);
   PilotRun run;
   run.options = options;
-  if (words.empty()) return runPilot(run, createBoundObjects);
+  if (words.empty()) {
+    // The run of old: the fixed instance, to its end.
+    run.options.timeLimitSeconds = std::numeric_limits<double>::infinity();
+    return runPilot(run, createBoundObjects);
+  }
   if (!invocation.instance.empty()) run.instance = invocation.instance;
   run.prefix = invocation.prefix;
-  run.reading.format = options.format;
-  run.reading.complement = options.clique;
-  run.timeLimitSeconds = options.timeLimitSeconds;
-  run.seed = options.seed;
   return runPilot(run, createBoundObjects);
 }
 
@@ -132,11 +135,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   Process p;
   p.run = run;
   p.start = start;
-  if (run.timeLimitSeconds > 0.0) {
-    // The bounds' long solves poll the same deadline between iterations.
-    p.deadline = Deadline(wallClockSeconds, wallStart, run.timeLimitSeconds);
-    setProcessDeadline(p.deadline);
-  }
+  // The bounds' long solves poll the same deadline between iterations.
+  p.deadline = Deadline(wallClockSeconds, wallStart, run.options.timeLimitSeconds);
+  setProcessDeadline(p.deadline);
   CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   CHECK_MPI(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
   if (p.size < 2) {

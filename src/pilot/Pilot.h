@@ -17,11 +17,9 @@ using BoundObjectsFactory = std::function<void(const Options& options)>;
 // What one pilot run solves and how.
 struct PilotRun {
   std::string instance = kPilotInstanceFile;
-  InstanceReading reading;
-  std::string prefix;             // empty: no result file
-  double timeLimitSeconds = 0.0;  // 0: none
-  std::optional<std::uint64_t> seed;
-  // Everything else: the node rules and the bounds' settings.
+  std::string prefix;  // empty: no result file
+  // How the instance is read, the limit, the seed, the node rules and the
+  // bounds' settings.
   Options options;
 };
 

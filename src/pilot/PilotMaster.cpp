@@ -102,8 +102,8 @@ RunResult masterResult(const Process& p, const Broker& broker) {
   result.n = p.n;
   result.m = p.m;
   result.version = tarnwickVersion();
-  result.clique = p.run.reading.complement;
-  result.seed = p.run.seed;
+  result.clique = p.run.options.clique;
+  result.seed = p.run.options.seed;
   result.boundDecisions = BoundDecisionTally{};
   return result;
 }

@@ -32,9 +32,7 @@ struct Process {
   // Every process watches the limit and its own stop request itself: a
   // worker past either evaluates no further node and hands none on, so the
   // bounds of the nodes it drops stay what the result reports.
-  bool mustStop() const {
-    return stopSignal() != 0 || deadline.passed();
-  }
+  bool mustStop() const { return stopSignal() != 0 || deadline.passed(); }
 };
 
 }  // namespace pilot
