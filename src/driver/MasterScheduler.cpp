@@ -420,9 +420,8 @@ void MasterScheduler::limitEnd(RunStatus status) {
   const int queued = static_cast<int>(queue_.size());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued,
                          deadline_.limitSeconds());
-  fileNotWritten_ |=
-      !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_, queued,
-                         deadline_.limitSeconds());
+  fileNotWritten_ |= !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_,
+                                        queued, deadline_.limitSeconds());
   finish(status, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 
