@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "run/ExitStatus.h"
+
 // The files a run writes beside its output prefix: checked before the run,
 // cleared of an earlier run's results, and every write checked.
-
-// Exit status of a run whose result is complete on standard output but one
-// of whose files could not be written.
-constexpr int kExitOutputFileNotWritten = 3;
 
 // Why no run can write its files under `prefix`: a directory that does not
 // exist, is no directory or is not writable, or file names (the temporary
