@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/Reports.h"
+#include "result/ResultLine.h"
 
 namespace {
 
@@ -91,14 +92,5 @@ void ProgressTable::summary(const char* status, int value, double bestBound, int
   if (!enabled_) {
     return;
   }
-  const std::ios::fmtflags flags = out_.flags();
-  out_ << "result: " << status << "  value " << value << "  best bound ";
-  if (bestBound == std::floor(bestBound) && std::fabs(bestBound) < 1e15) {
-    out_ << static_cast<long long>(bestBound);
-  } else {
-    out_ << std::fixed << std::setprecision(4) << bestBound;
-  }
-  out_ << "  nodes " << nodes << "  seconds " << std::fixed << std::setprecision(2) << seconds
-       << std::endl;
-  out_.flags(flags);
+  out_ << resultLine(status, value, bestBound, nodes, seconds) << std::endl;
 }
