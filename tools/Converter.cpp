@@ -82,8 +82,8 @@ ParsedInstance readInstance(const std::string& path, std::optional<InstanceForma
   InstanceFile file = readInstanceFile(path, {}, {format, false});
   if (file.status == InstanceFileStatus::CannotOpen) failure("cannot open " + path);
   if (file.status != InstanceFileStatus::Read) failure(path + ": " + file.message);
-  if (!file.parsed.warning.empty()) {
-    std::cerr << "tarnwick-convert: warning: " << path << ": " << file.parsed.warning << "\n";
+  for (const std::string& warning : file.parsed.warnings) {
+    std::cerr << "tarnwick-convert: warning: " << path << ": " << warning << "\n";
   }
   return std::move(file.parsed);
 }
