@@ -46,6 +46,15 @@ const char* const kUsage =
     "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]\n"
     "                 [--engine csdp|first-order|auto] [--threshold T] [--seed N]\n"
     "                 FILE...\n";
+const char* const kHelp =
+    "  Prints one line per instance FILE (any format the solver reads): \"name n m\n"
+    "  value seconds iterations status\", the value the certified bound of the\n"
+    "  model's solve (default theta). --direct adds the same theta program solved\n"
+    "  by CSDP without the conic layer, --engine pins the engine, --threshold T\n"
+    "  lets a solve stop once its bound is proven below T, --counts K:C,... sets\n"
+    "  the subgraph counts of the exact and bundle models and --seed N fixes the\n"
+    "  bundle model's subgraph draw.\n"
+    "  -h, --help: this text.\n";
 
 // What the theta and exact models are solved with.
 struct SolveOptions {
@@ -178,6 +187,10 @@ int main(int argc, char** argv) {
   read_params();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage << kHelp;
+      return 0;
+    }
     if (arg == "--direct") {
       direct = true;
     } else if (arg == "--model" && i + 1 < argc) {

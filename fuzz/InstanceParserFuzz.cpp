@@ -1,8 +1,10 @@
 // Fuzz target of the instance parser. Every input must give either a whole,
 // consistent instance or a single defect with a message in the solver's
-// style. A rudy input must moreover be cut into numbers exactly as the C
-// library's formatted input cuts it: the reference below reads it that way.
-// Every input is also read in each format by name.
+// style. Read as rudy by name, an input must moreover be cut into numbers
+// exactly as the C library's formatted input cuts it: the reference below
+// reads it that way. A file told from its content to be rudy reads the same,
+// or is refused for its layout. Every input is also read in each format by
+// name.
 
 #include <algorithm>
 #include <cstddef>
@@ -96,11 +98,32 @@ void checkAgainstReference(const std::string& text, const ParsedInstance& parsed
 
 }  // namespace
 
+// A rudy file told from its content: the reading of the named format, or a
+// layout defect where that reading went on.
+void checkTold(const ParsedInstance& told, const ParsedInstance& named) {
+  const InstanceDefectKind kind = told.defect.kind;
+  if (kind == InstanceDefectKind::NotRudyLayout ||
+      kind == InstanceDefectKind::ContentAfterRecords) {
+    require(named.ok() || named.defect.kind == InstanceDefectKind::EdgeRecord ||
+            named.defect.kind == InstanceDefectKind::Vertex1Range ||
+            named.defect.kind == InstanceDefectKind::Vertex2Range);
+    return;
+  }
+  require(told.defect.message == named.defect.message);
+  require(told.n == named.n && told.edges.size() == named.edges.size());
+  for (std::size_t i = 0; i < told.edges.size(); ++i) {
+    require(told.edges[i].vertex1 == named.edges[i].vertex1 &&
+            told.edges[i].vertex2 == named.edges[i].vertex2);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const ParsedInstance parsed = parseInstance(text);
   checkConsistent(parsed);
-  if (parsed.format == InstanceFormat::Rudy) checkAgainstReference(text, parsed);
+  const ParsedInstance rudy = parseInstance(text, InstanceFormat::Rudy);
+  checkAgainstReference(text, rudy);
+  if (parsed.format == InstanceFormat::Rudy) checkTold(parsed, rudy);
   // The same bytes read in every format by name.
   for (const std::string& name : instanceFormatNames()) {
     checkConsistent(parseInstance(text, instanceFormatNamed(name)));

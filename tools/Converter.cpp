@@ -12,6 +12,7 @@
 #include "graph/EdgeLists.h"
 #include "instance/InstanceReader.h"
 #include "instance/InstanceWriter.h"
+#include "result/Version.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const char* const kUsage =
     "  --complement: write the complement graph instead, every pair u < v that is\n"
     "  not an edge. The stable sets of the complement are the cliques of the input,\n"
     "  so a DIMACS clique instance becomes a stable set instance.\n"
-    "  -h, --help: this text.\n"
+    "  -h, --help: this text. --version: the version.\n"
     "example: tarnwick-convert --complement brock200_1.clq brock200_1_complement.dat\n";
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -62,6 +63,9 @@ Arguments parseArguments(int argc, char** argv) {
     } else if (argument == "-h" || argument == "--help") {
       std::cout << kUsage;
       std::exit(0);
+    } else if (argument == "--version") {
+      std::cout << "tarnwick-convert " << tarnwickVersion() << "\n";
+      std::exit(0);
     } else if (argument == "--format") {
       arguments.from = formatNamed(argument, argv[++i]);
     } else if (argument == "--to") {
@@ -82,8 +86,8 @@ ParsedInstance readInstance(const std::string& path, std::optional<InstanceForma
   InstanceFile file = readInstanceFile(path, {}, {format, false});
   if (file.status == InstanceFileStatus::CannotOpen) failure("cannot open " + path);
   if (file.status != InstanceFileStatus::Read) failure(path + ": " + file.message);
-  if (!file.parsed.warning.empty()) {
-    std::cerr << "tarnwick-convert: warning: " << path << ": " << file.parsed.warning << "\n";
+  for (const std::string& warning : file.parsed.warnings) {
+    std::cerr << "tarnwick-convert: warning: " << path << ": " << warning << "\n";
   }
   return std::move(file.parsed);
 }

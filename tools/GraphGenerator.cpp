@@ -11,6 +11,7 @@
 
 #include "CodingGraph.h"
 #include "RandomGraph.h"
+#include "result/Version.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const char* const kUsage =
     "  FAMILY: 1dc (one deletion), 2dc (two deletions), 1tc (at most one\n"
     "  transposition of neighbouring bits), 1et (the same, end-around too),\n"
     "  1zc (at most one 1 read as 0)\n"
-    "  -h, --help: this text.\n"
+    "  -h, --help: this text. --version: the version.\n"
     "examples: tarnwick-gen 100 0.15 1 > G_100_015_1.dat\n"
     "          tarnwick-gen --coding 1dc 512 > 1dc.512.dat\n";
 
@@ -75,6 +76,10 @@ int writeCodingGraph(const char* family, const char* size) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "tarnwick-gen " << tarnwickVersion() << "\n";
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--coding") == 0) {

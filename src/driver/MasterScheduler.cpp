@@ -122,15 +122,16 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     return endBeforeStart(exitStatusAfterSignal(stopSignal()));
   }
   if (file.status != InstanceFileStatus::Read) {
-    std::cout << file.message << std::endl;
-    if (file.status != InstanceFileStatus::Defect ||
-        defectWritesErrorFile(file.parsed.defect.kind)) {
-      fileNotWritten_ = !outputFile_error(argv_, file.message);
-    }
+    // Every reader failure, a defect of the file as much as a file that
+    // cannot be opened, ends with the same lines on the console and in the
+    // error file.
+    const std::string message = file.message + (file.fileLine.empty() ? "" : "\n" + file.fileLine);
+    std::cout << message << std::endl;
+    fileNotWritten_ = !outputFile_error(argv_, message);
     return endBeforeStart(1);
   }
-  if (!file.parsed.warning.empty()) {
-    std::cerr << "tarnwick: warning: " << argv_[1] << ": " << file.parsed.warning << std::endl;
+  for (const std::string& warning : file.parsed.warnings) {
+    std::cerr << "tarnwick: warning: " << argv_[1] << ": " << warning << std::endl;
   }
   instance_.n = file.parsed.n;
   instance_.m = file.parsed.m;

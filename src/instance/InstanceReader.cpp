@@ -73,6 +73,7 @@ class Scanner {
     if (peek() == '+' || peek() == '-') negative = get() == '-';
     bool digits = false;
     int radix = 10;
+    octal_ = OctalEffect::None;
     if (base == 0 && peek() == '0') {
       get();
       digits = true;
@@ -83,19 +84,40 @@ class Scanner {
       }
     }
     long long magnitude = 0;
+    long long decimal = 0;
     for (int d = digitValue(peek(), radix); d >= 0; d = digitValue(peek(), radix)) {
       get();
       digits = true;
       magnitude = std::min(magnitude * radix + d, kSaturated);
+      decimal = std::min(decimal * 10 + d, kSaturated);
+    }
+    if (radix == 8 && (peek() == '8' || peek() == '9')) {
+      octal_ = OctalEffect::Cut;
+    } else if (radix == 8 && magnitude != decimal) {
+      octal_ = OctalEffect::Value;
     }
     value = negative ? -magnitude : magnitude;
     return digits;
   }
 
+  // What the leading 0 of the last number did, against reading it as the
+  // decimal number its digits spell: nothing ("0", "007"), another value
+  // ("010" is 8), or an end of the number before a digit 8 or 9 ("08" is 0,
+  // then 8).
+  enum class OctalEffect { None, Value, Cut };
+  OctalEffect octalEffect() const { return octal_; }
+
  private:
   std::streambuf* buffer_;
   int line_ = 1;
+  OctalEffect octal_ = OctalEffect::None;
 };
+
+// Which formats a file that starts with numbers but is not laid out as rudy
+// can be: the reader does not guess among them.
+const char* const kNameTheFormat =
+    "; it may be rudy, an edge list or a METIS graph: name its format with --format rudy, "
+    "--format edgelist or --format metis";
 
 std::string messageFor(Kind kind, int record, int n) {
   const std::string k = std::to_string(record);
@@ -132,6 +154,14 @@ std::string messageFor(Kind kind, int record, int n) {
       return "";
     case Kind::TooManyEdges:
       return "edge " + k + ": more e lines than the " + std::to_string(n) + " of the p line";
+    case Kind::NotRudyLayout:
+      return "line " + k +
+             ": not laid out as rudy, \"n m\" on the first line and one edge record \"u v "
+             "w\" on each further line" +
+             kNameTheFormat;
+    case Kind::ContentAfterRecords:
+      return "line " + k + ": content after the last of the " + std::to_string(n) +
+             " edge records of the rudy header" + kNameTheFormat;
   }
   return "";
 }
@@ -139,7 +169,8 @@ std::string messageFor(Kind kind, int record, int n) {
 // Records the defect and returns false, so that callers can write
 // `return fail(...)`. The lists stay filled only for a complete instance.
 bool fail(ParsedInstance& parsed, Kind kind, int record = 0) {
-  const int bound = kind == Kind::TooManyEdges ? parsed.m : parsed.n;
+  const int bound =
+      kind == Kind::TooManyEdges || kind == Kind::ContentAfterRecords ? parsed.m : parsed.n;
   parsed.defect = {kind, record,
                    "Problems reading input file (" + messageFor(kind, record, bound) + ")"};
   parsed.edges.clear();
@@ -166,26 +197,58 @@ bool readCounts(ReadNumber readNumber, ParsedInstance& parsed) {
 bool addEdge(long long a, long long b, int record, ParsedInstance& parsed) {
   if (a < 1 || a > parsed.n) return fail(parsed, Kind::Vertex1Range, record);
   if (b < 1 || b > parsed.n) return fail(parsed, Kind::Vertex2Range, record);
+  if (a == b) ++parsed.loops;
   parsed.edges.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
   return true;
 }
 
-void parseRudy(Scanner& in, ParsedInstance& parsed) {
+// Whether nothing but blanks is left on the current line.
+bool lineEnds(Scanner& in) {
+  in.skipBlanks();
+  return in.peek() == '\n' || in.peek() == kEnd;
+}
+
+// Reads the counts and the m records. With `layoutChecked` (a file told from
+// its content) the counts must be the whole first line and each record a
+// line of its own; a record's own defects come before its layout's, so that
+// a short or broken record reads as it does when the format is named.
+// `octalLine` becomes the first line where a leading 0 changes what is read
+// (0: none).
+void parseRudy(Scanner& in, ParsedInstance& parsed, bool layoutChecked, int& octalLine) {
   auto decimal = [&in](long long& value) {
     in.skipSpace();
     return in.number(10, value);
   };
-  auto anyBase = [&in](long long& value) {
+  // The weight's value is ignored: only a number cut short by its leading 0
+  // changes what the endpoints of the records are.
+  auto anyBase = [&in, &octalLine](long long& value, bool endpoint) {
     in.skipSpace();
-    return in.number(0, value);
+    const bool read = in.number(0, value);
+    const Scanner::OctalEffect effect = in.octalEffect();
+    if (octalLine == 0 && (effect == Scanner::OctalEffect::Cut ||
+                           (endpoint && effect == Scanner::OctalEffect::Value))) {
+      octalLine = in.line();
+    }
+    return read;
   };
+  const int firstLine = in.line();
   if (!readCounts(decimal, parsed)) return;
+  if (layoutChecked && (in.line() != firstLine || !lineEnds(in))) {
+    fail(parsed, Kind::NotRudyLayout, firstLine);
+    return;
+  }
   for (int k = 1; k <= parsed.m; ++k) {
     long long a = 0;
     long long b = 0;
     long long weight = 0;
-    if (!anyBase(a) || !anyBase(b) || !anyBase(weight)) {
+    in.skipSpace();
+    const int line = in.line();
+    if (!anyBase(a, true) || !anyBase(b, true) || !anyBase(weight, false)) {
       fail(parsed, Kind::EdgeRecord, k);
+      return;
+    }
+    if (layoutChecked && (in.line() != line || !lineEnds(in))) {
+      fail(parsed, Kind::NotRudyLayout, line);
       return;
     }
     if (!addEdge(a, b, k, parsed)) return;
@@ -225,8 +288,10 @@ class DimacsReader {
  private:
   bool line(int type) {
     switch (type) {
-      case 'c':
       case 'n':
+        ++parsed_.vertexWeights;
+        return true;
+      case 'c':
       case kBlankLine:
         return true;
       case 'p':
@@ -388,6 +453,34 @@ ParsedInstance parseLineFormat(const std::string& text, std::optional<InstanceFo
   return read(parseEdgeList);
 }
 
+std::string counted(long long count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The warnings of what the file holds that the solver does not use, and of
+// the numbering of a 0-based edge list.
+void addUnusedContentWarnings(ParsedInstance& parsed) {
+  if (parsed.loops > 0) {
+    const bool matrix = parsed.format == InstanceFormat::MatrixMarket;
+    parsed.warnings.push_back(
+        (matrix ? counted(parsed.loops, "diagonal entry", "diagonal entries") + " (loops)"
+                : counted(parsed.loops, "loop", "loops") + " (edges from a vertex to itself)") +
+        " ignored: a vertex with a loop can be in a stable set");
+  }
+  if (parsed.vertexWeights > 0) {
+    const bool dimacs = parsed.format == InstanceFormat::Dimacs;
+    parsed.warnings.push_back(
+        counted(parsed.vertexWeights, "vertex weight", "vertex weights") +
+        (dimacs ? " (\"n\" lines)" : " (the METIS fmt's vertex weights)") +
+        " ignored: the stable set found has the most vertices, whatever their weights");
+  }
+  if (parsed.zeroBased) {
+    parsed.warnings.push_back(
+        "the edge list numbers its vertices from 0; vertices are numbered from 1 in the "
+        "output: vertex v of the file is v + 1");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> instanceFormatNames() {
@@ -422,18 +515,30 @@ ParsedInstance parseInstance(std::istream& in, std::optional<InstanceFormat> for
   } else if ((format && format != InstanceFormat::Rudy) || (!format && lineStart)) {
     parsed = parseLineFormat(restOf(scanner), format);
   } else {
-    parseRudy(scanner, parsed);
+    int octalLine = 0;
+    parseRudy(scanner, parsed, !format, octalLine);
     if (parsed.ok()) {
       scanner.skipSpace();
-      if (scanner.peek() != kEnd) {
-        parsed.warning = "the content from line " + std::to_string(scanner.line()) +
-                         " on follows the last of the " + std::to_string(parsed.m) +
-                         " edge records of the rudy header and is not read; for an edge list "
-                         "or a METIS graph give --format edgelist or --format metis";
+      if (scanner.peek() != kEnd && !format) {
+        fail(parsed, Kind::ContentAfterRecords, scanner.line());
+      } else if (scanner.peek() != kEnd) {
+        parsed.warnings.push_back(
+            "the content from line " + std::to_string(scanner.line()) +
+            " on follows the last of the " + std::to_string(parsed.m) +
+            " edge records of the rudy header and is not read; for an edge list "
+            "or a METIS graph give --format edgelist or --format metis");
       }
+    }
+    if (parsed.ok() && octalLine != 0) {
+      parsed.warnings.push_back(
+          "line " + std::to_string(octalLine) +
+          ": a number of an edge record with a leading 0 is octal in rudy (010 is 8, and 08 is "
+          "0 followed by 8), and this file's numbers are read so; write decimal numbers without "
+          "leading zeros");
     }
   }
   if (parsed.ok()) {
+    addUnusedContentWarnings(parsed);
     parsed.vertices.reserve(parsed.n);
     for (int i = 1; i <= parsed.n; ++i) parsed.vertices.push_back({i, i});
   }
@@ -458,10 +563,6 @@ void complementInstance(ParsedInstance& parsed) {
   parsed.m = static_cast<int>(count);
 }
 
-bool defectWritesErrorFile(InstanceDefectKind kind) {
-  return kind != Kind::Vertex1Range && kind != Kind::Vertex2Range;
-}
-
 InstanceFile readInstanceFile(const std::string& path, const std::function<bool()>& stopRequested,
                               const InstanceReading& reading) {
   FileInput input(stopRequested);
@@ -480,6 +581,7 @@ InstanceFile readInstanceFile(const std::string& path, const std::function<bool(
   if (!file.parsed.ok()) {
     file.status = InstanceFileStatus::Defect;
     file.message = file.parsed.defect.message;
+    file.fileLine = "Input file: " + path;
   }
   return file;
 }

@@ -8,21 +8,25 @@
 
 #include "graph/VertexAndEdge.h"
 
-// Instance files come in two formats, told apart by their first token:
+// Instance files come in five formats, told apart by their first token:
 //  - DIMACS when it is exactly "c" or "p": lines "c ..." (comment), one line
 //    "p FORMAT n m" (FORMAT is any word, e.g. "edge" or "col"), m lines
 //    "e u v" (decimal endpoints, further words on the line ignored) and lines
-//    "n v w" (vertex weights, ignored). Blank lines are allowed.
-//  - rudy otherwise: n, m, then m records "u v w" of integers with automatic
-//    base (w is ignored); whitespace of any kind separates them and anything
-//    after the m-th record is ignored.
+//    "n v w" (vertex weights, ignored with a warning). Blank lines are
+//    allowed.
+//  - rudy: n, m, then m records "u v w" of integers with automatic base (w is
+//    ignored). Named with --format rudy, whitespace of any kind separates
+//    them and anything after the m-th record is ignored with a warning.
 //  - edge lists, METIS and Matrix Market as described in
 //    instance/LineFormats.h: a Matrix Market file starts with
 //    "%%MatrixMarket"; a file whose first token starts with "#" is an edge
 //    list, one with "%" METIS when it reads as METIS and an edge list
-//    otherwise. A file that starts with a number is always rudy (METIS
-//    without comments needs the format named); content after the last rudy
-//    record gives a warning.
+//    otherwise.
+// A file that starts with a number is taken for rudy only when it is laid
+// out as one: "n m" on its first line, each record on a line of its own and
+// nothing after the last. Edge lists and METIS graphs without comments start
+// with numbers too, and read as rudy they would give another graph: such a
+// file is refused with a message that names --format.
 enum class InstanceFormat { Rudy, Dimacs, EdgeList, Metis, MatrixMarket };
 
 // The name of a format on the command line ("rudy", "dimacs", "edgelist",
@@ -61,13 +65,16 @@ enum class InstanceDefectKind {
   EdgeBeforeProblemLine,  // DIMACS
   TooManyEdges,           // DIMACS: more "e" lines than m
   FormatLine,             // edge list, METIS, Matrix Market: the line named
+  NotRudyLayout,          // told from the content: a line that holds no whole record
+  ContentAfterRecords,    // told from the content: more after the m-th record
 };
 
 struct InstanceDefect {
   InstanceDefectKind kind = InstanceDefectKind::None;
   // The 1-based edge record (for DIMACS the "e" line count) of EdgeRecord,
   // Vertex1Range, Vertex2Range and TooManyEdges; the 1-based line of the
-  // other DIMACS line defects; 0 for the count defects.
+  // other DIMACS line defects and of the rudy layout defects; 0 for the count
+  // defects.
   int record = 0;
   // The text the solver prints: "Problems reading input file (...)".
   std::string message;
@@ -75,7 +82,8 @@ struct InstanceDefect {
 
 // A whole instance or the first defect found in it; the lists are filled
 // only without a defect. Vertex i has global and local number i; edges are
-// in file order with the smaller endpoint first (loops and repeats kept).
+// in file order with the smaller endpoint first (loops and repeats kept in
+// rudy, DIMACS and edge lists).
 struct ParsedInstance {
   InstanceFormat format = InstanceFormat::Rudy;
   int n = 0;
@@ -83,9 +91,19 @@ struct ParsedInstance {
   std::vector<Vertex> vertices;
   std::vector<Edge> edges;
   InstanceDefect defect;
-  // Said on standard error beside a complete instance: a rudy file with
-  // content after its last edge record, which is not read.
-  std::string warning;
+  // What the file holds that the solver does not use: loops (in Matrix
+  // Market diagonal entries), which never keep a vertex out of a stable set,
+  // and vertex weights (DIMACS "n" lines, METIS fmt 10 and 11), since the
+  // set found is one of most vertices, not of largest weight.
+  long long loops = 0;
+  long long vertexWeights = 0;
+  // An edge list numbered from 0: vertex v of the file is vertex v + 1.
+  bool zeroBased = false;
+  // Said on standard error beside a complete instance, one line each and at
+  // most one of a kind: the loops and vertex weights above, the numbering of
+  // a 0-based edge list, a rudy number whose leading 0 makes it octal, and,
+  // for a file named as rudy, content after its last edge record (not read).
+  std::vector<std::string> warnings;
 
   bool ok() const { return defect.kind == InstanceDefectKind::None; }
 };
@@ -102,10 +120,6 @@ ParsedInstance parseInstance(const std::string& text, std::optional<InstanceForm
 // edges than an int counts becomes a defect.
 void complementInstance(ParsedInstance& parsed);
 
-// The range errors are reported on the console only; every other defect
-// also goes to the error file.
-bool defectWritesErrorFile(InstanceDefectKind kind);
-
 enum class InstanceFileStatus { Read, CannotOpen, CannotRead, Defect, Stopped };
 
 // An instance file read from disk (or a FIFO, a device): the parsed
@@ -117,6 +131,9 @@ struct InstanceFile {
   // <path>" for a file that cannot be opened or is a directory, "cannot read
   // <path>: <reason>" for a read that fails, the defect's message otherwise.
   std::string message;
+  // For a defect, whose message does not name the file: "Input file: <path>",
+  // the line that goes after the message; empty otherwise.
+  std::string fileLine;
 };
 
 // Opens and parses the instance file at `path`; never throws on a bad file.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -44,12 +45,17 @@ class LineReader {
   }
 
   // The next line that is not a comment (a line starting with one of
-  // `comments`); blank lines too when `skipBlank`. False at the end.
-  bool next(const std::string& comments, bool skipBlank, std::vector<std::string>& words) {
+  // `comments`, handed to `comment` when there is one); blank lines too when
+  // `skipBlank`. False at the end.
+  bool next(const std::string& comments, bool skipBlank, std::vector<std::string>& words,
+            const std::function<void(const std::string&)>& comment = {}) {
     for (std::string line; std::getline(in_, line);) {
       ++line_;
       const std::size_t first = line.find_first_not_of(" \t\r");
-      if (first != std::string::npos && comments.find(line[first]) != std::string::npos) continue;
+      if (first != std::string::npos && comments.find(line[first]) != std::string::npos) {
+        if (comment) comment(line);
+        continue;
+      }
       if (first == std::string::npos && skipBlank) continue;
       words = wordsOf(line);
       return true;
@@ -94,6 +100,33 @@ bool finishCounts(ParsedInstance& parsed, LineReader& reader, long long n) {
   return true;
 }
 
+// The counts of a comment "# N vertices" or "# N vertices, M edges", as the
+// writer puts it before the edges: without it the vertices above the largest
+// endpoint would be lost.
+struct CountsComment {
+  long long n = -1;  // -1: none
+  long long m = -1;  // -1: not given
+  int line = 0;
+};
+
+bool readCountsComment(const std::string& line, CountsComment& counts) {
+  const std::vector<std::string> words = wordsOf(line);
+  long long n = 0;
+  long long m = 0;
+  if (words.size() < 3 || words[0] != "#" || !count(words[1], LLONG_MAX, n)) return false;
+  if (words.size() == 3 && words[2] == "vertices") {
+    counts.n = n;
+    return true;
+  }
+  if (words.size() == 5 && words[2] == "vertices," && count(words[3], LLONG_MAX, m) &&
+      words[4] == "edges") {
+    counts.n = n;
+    counts.m = m;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void parseEdgeList(std::istream& in, ParsedInstance& parsed) {
@@ -101,7 +134,14 @@ void parseEdgeList(std::istream& in, ParsedInstance& parsed) {
   std::vector<std::pair<long long, long long>> pairs;
   long long largest = -1;
   bool zeroBased = false;
-  for (std::vector<std::string> words; reader.next("#%", true, words);) {
+  CountsComment counts;
+  // Only a counts comment before the first edge counts.
+  const auto comment = [&](const std::string& line) {
+    if (counts.n < 0 && pairs.empty() && readCountsComment(line, counts)) {
+      counts.line = reader.line();
+    }
+  };
+  for (std::vector<std::string> words; reader.next("#%", true, words, comment);) {
     long long u = 0;
     long long v = 0;
     if (words.size() < 2 || !count(words[0], kMaxInstanceVertices, u) ||
@@ -114,11 +154,27 @@ void parseEdgeList(std::istream& in, ParsedInstance& parsed) {
     pairs.emplace_back(u, v);
   }
   const long long shift = zeroBased ? 1 : 0;
+  const long long n = pairs.empty() ? 0 : largest + shift;
+  if (counts.n >= 0 && counts.n < n) {
+    reader.fail("line " + std::to_string(counts.line) + " says " + std::to_string(counts.n) +
+                    " vertices, the edges reach vertex " + std::to_string(largest) +
+                    (zeroBased ? " (numbered from 0)" : ""),
+                false);
+    return;
+  }
+  if (counts.m >= 0 && counts.m != static_cast<long long>(pairs.size())) {
+    reader.fail("line " + std::to_string(counts.line) + " says " + std::to_string(counts.m) +
+                    " edges, the file holds " + std::to_string(pairs.size()),
+                false);
+    return;
+  }
   for (const auto& [u, v] : pairs) {
+    if (u == v) ++parsed.loops;
     parsed.edges.push_back(
         {static_cast<int>(std::min(u, v) + shift), static_cast<int>(std::max(u, v) + shift)});
   }
-  finishCounts(parsed, reader, pairs.empty() ? 0 : largest + shift);
+  parsed.zeroBased = zeroBased;
+  finishCounts(parsed, reader, std::max(n, counts.n));
 }
 
 void parseMetis(std::istream& in, ParsedInstance& parsed) {
@@ -156,6 +212,7 @@ void parseMetis(std::istream& in, ParsedInstance& parsed) {
                   " does not fit the header's fmt");
       return;
     }
+    if (fmt / 10 % 10 == 1) parsed.vertexWeights += ncon;
     for (std::size_t k = lead; k < words.size(); k += step) {
       long long neighbour = 0;
       if (!count(words[k], kMaxInstanceVertices, neighbour) || neighbour < 1 || neighbour > n ||
@@ -167,6 +224,7 @@ void parseMetis(std::istream& in, ParsedInstance& parsed) {
       if (neighbour > vertex) {
         parsed.edges.push_back({static_cast<int>(vertex), static_cast<int>(neighbour)});
       }
+      if (neighbour == vertex) ++parsed.loops;
     }
   }
   if (static_cast<long long>(parsed.edges.size()) != m) {
@@ -219,6 +277,7 @@ void parseMatrixMarket(std::istream& in, ParsedInstance& parsed) {
       return;
     }
     if (i != j) parsed.edges.push_back({static_cast<int>(i), static_cast<int>(j)});
+    if (i == j) ++parsed.loops;
   }
   parsed.edges = simpleEdges(std::move(parsed.edges));
   finishCounts(parsed, reader, rows);

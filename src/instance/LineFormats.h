@@ -9,8 +9,11 @@
 // instance (vertices 1..n, edges with the smaller endpoint first):
 //  - edge list: one edge "u v" per line (further words ignored), lines that
 //    start with "#" or "%" are comments, blank lines allowed; the vertex
-//    numbers are 0-based when a 0 occurs anywhere, 1-based otherwise, and n
-//    is the largest vertex number (plus one when 0-based).
+//    numbers are 0-based when a 0 occurs anywhere (vertex v of the file is
+//    v + 1 then), 1-based otherwise, and n is the largest vertex number (plus
+//    one when 0-based), or the N of a comment "# N vertices" or "# N
+//    vertices, M edges" before the first edge (as the writer puts it), which
+//    the edges must fit (and M must be their number).
 //  - METIS: "n m [fmt [ncon]]", then one line per vertex listing its
 //    neighbours (1-based; with fmt 1 or 11 each followed by an edge weight,
 //    with fmt 10 or 11 after ncon vertex weights); "%" lines are comments.

@@ -197,7 +197,7 @@ std::vector<OptionRecord> buildTable() {
                         [](Options& o) -> bool& { return o.progress; }));
   table.push_back(flag({"--clique"}, kBoth,
                        "find a maximum clique: the stable sets of the complement graph, in the "
-                       "file's vertex numbers",
+                       "output's vertex numbers (from 1)",
                        OptionRole::Setting, [](Options& o) -> bool& { return o.clique; }));
 
   OptionRecord format;

@@ -186,32 +186,104 @@ TEST(TarnwickEndToEnd, RootReachedByTheFirstStableSetIsDroppedAtOnce) {
 struct InputErrorCase {
   std::string contents;
   std::string message;
-  bool writesErrorFile;
 };
 
+// Every defect of the file, an endpoint out of range as much as the others,
+// gives its message and the line that names the file, on the console and in
+// the error file.
 TEST(TarnwickEndToEnd, InputErrorsEndTheWholeJobWithTheReadersMessageOnce) {
   const std::string reading = "Problems reading input file ";
   const std::vector<InputErrorCase> cases = {
-      {"x 1\n", reading + "(n)", true},
-      {"-2 1\n", reading + "(number of vertices has to be positive)", true},
-      {"4 y\n", reading + "(m)", true},
-      {"3 -1\n", reading + "(number of edges has to be positive)", true},
-      {"4 2\n1 2 1\n", reading + "(edges)", true},
-      {"4 1\n0 2 1\n", reading + "(edge 1: vertex1 has to be between 1 and 4)", false},
-      {"6 2\n1 2 1\n5 9 1\n", reading + "(edge 2: vertex2 has to be between 1 and 6)", false},
+      {"x 1\n", reading + "(n)"},
+      {"-2 1\n", reading + "(number of vertices has to be positive)"},
+      {"4 y\n", reading + "(m)"},
+      {"3 -1\n", reading + "(number of edges has to be positive)"},
+      {"4 2\n1 2 1\n", reading + "(edges)"},
+      {"4 1\n0 2 1\n", reading + "(edge 1: vertex1 has to be between 1 and 4)"},
+      {"6 2\n1 2 1\n5 9 1\n", reading + "(edge 2: vertex2 has to be between 1 and 6)"},
   };
   for (const InputErrorCase& c : cases) {
     SCOPED_TRACE(c.message);
     const std::string prefix = fixtures::freshOutputPrefix();
-    const solver::Run run =
-        solver::solveFile(TARNWICK_PROGRAM, fixtures::writeTempFile(c.contents), prefix, 3);
+    const std::string instance = fixtures::writeTempFile(c.contents);
+    const solver::Run run = solver::solveFile(TARNWICK_PROGRAM, instance, prefix, 3);
+    const std::string said = c.message + "\nInput file: " + instance + "\n";
     EXPECT_EQ(run.result.exitStatus, 1);
     EXPECT_LT(run.result.seconds, 10.0);
-    EXPECT_EQ(run.result.out, c.message + "\n");
-    if (c.writesErrorFile) {
-      EXPECT_EQ(readFile(prefix + "_error.txt"), c.message + "\n");
+    EXPECT_EQ(run.result.out, said);
+    EXPECT_EQ(readFile(prefix + "_error.txt"), said);
+  }
+}
+
+struct InputReadingCase {
+  std::string name;
+  std::string contents;
+  std::vector<std::string> extra;
+  int exitStatus;
+  std::string saying;  // the start of standard output (exit status 1) or a warning
+  int value;           // with exit status 0
+};
+
+// Files whose format or numbers are easily mistaken: each run reads the
+// graph meant, or refuses the file and says how to name its format, and
+// says on standard error what it read differently from what a reader may
+// expect. The report lines stay as they are.
+TEST(TarnwickEndToEnd, InputsThatAreEasilyMistakenAreReadAsMeantOrRefused) {
+  const std::string weightedMetisPath = "4 3 1\n2 1\n1 1 3 1\n2 1 4 1\n3 1\n";
+  const std::string headerlessEdgeList = "9 2\n1 3\n4 5\n6 7\n8 9\n";
+  const std::string refused = "Problems reading input file (line ";
+  const std::vector<InputReadingCase> cases = {
+      {"METIS without a comment", weightedMetisPath, {}, 1, refused + "1: not laid out as rudy", 0},
+      {"METIS named", weightedMetisPath, {"--format", "metis"}, 0, "", 2},
+      {"METIS named as rudy", weightedMetisPath, {"--format", "rudy"}, 0, "1 loop", 3},
+      {"edge list without a comment", headerlessEdgeList, {}, 1, refused + "2: not laid out", 0},
+      {"edge list named", headerlessEdgeList, {"--format", "edgelist"}, 0, "", 5},
+      {"octal endpoints",
+       "11 2\n010 011 1\n8 9 1\n",
+       {},
+       0,
+       "line 2: a number of an edge record with a leading 0 is octal",
+       10},
+      {"0-based edge list",
+       "0 1\n1 2\n",
+       {"--format", "edgelist"},
+       0,
+       "the edge list numbers its vertices from 0; vertices are numbered from 1 in the output: "
+       "vertex v of the file is v + 1",
+       2},
+      {"loop", "3 2\n1 1 1\n2 3 1\n", {}, 0, "1 loop (edges from a vertex to itself) ignored", 2},
+      {"DIMACS vertex weights",
+       "p edge 3 1\nn 3 10\nn 1 1\ne 1 2\n",
+       {},
+       0,
+       "2 vertex weights (\"n\" lines) ignored",
+       2},
+  };
+  for (const InputReadingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    const std::string instance = fixtures::writeTempFile(c.contents);
+    const solver::Run run = solver::solveFile(TARNWICK_PROGRAM, instance, prefix, 2, c.extra);
+    ASSERT_EQ(run.result.exitStatus, c.exitStatus) << run.result.out << run.result.err;
+    if (c.exitStatus == 1) {
+      EXPECT_EQ(run.result.out.rfind(c.saying, 0), 0u) << run.result.out;
+      EXPECT_NE(run.result.out.find(
+                    "--format edgelist or --format metis)\nInput file: " + instance + "\n"),
+                std::string::npos)
+          << run.result.out;
+      EXPECT_EQ(readFile(prefix + "_error.txt"), run.result.out);
+      continue;
+    }
+    EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), c.value) << run.result.out;
+    EXPECT_EQ(run.result.out.find("warning"), std::string::npos) << run.result.out;
+    if (c.saying.empty()) {
+      EXPECT_EQ(run.result.err.find("warning"), std::string::npos) << run.result.err;
     } else {
-      EXPECT_FALSE(std::filesystem::exists(prefix + "_error.txt"));
+      EXPECT_EQ(runner::occurrences(run.result.err, c.saying), 1) << run.result.err;
+      EXPECT_EQ(
+          runner::occurrences(run.result.err, "tarnwick: warning: " + instance + ": " + c.saying),
+          1)
+          << run.result.err;
     }
   }
 }
@@ -252,10 +324,11 @@ TEST(TarnwickEndToEnd, DimacsAndRudyFilesOfOneGraphGiveTheSameOptimum) {
                                   fixtures::freshOutputPrefix(), 3),
                 graph, alpha);
 
-  const std::string message = "Problems reading input file (line 3: unknown line type)";
   const std::string prefix = fixtures::freshOutputPrefix();
-  const solver::Run defect = solver::solveFile(
-      TARNWICK_PROGRAM, fixtures::writeTempFile("p edge 4 2\ne 1 2\nx 3 4\ne 2 3\n"), prefix, 3);
+  const std::string instance = fixtures::writeTempFile("p edge 4 2\ne 1 2\nx 3 4\ne 2 3\n");
+  const std::string message =
+      "Problems reading input file (line 3: unknown line type)\nInput file: " + instance;
+  const solver::Run defect = solver::solveFile(TARNWICK_PROGRAM, instance, prefix, 3);
   EXPECT_EQ(defect.result.exitStatus, 1);
   EXPECT_EQ(defect.result.out, message + "\n");
   EXPECT_EQ(readFile(prefix + "_error.txt"), message + "\n");
@@ -486,13 +559,21 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
 
 namespace {
 
-TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsReadAsRudyWithAWarningOrAsTheEdgeListItIs) {
+TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsRefusedOrReadAsTheFormatNamed) {
   // As rudy: 7 vertices and the one edge 1 2 (its weight is the 2 of line
   // 3), so alpha 6; as an edge list the path 7 - 1 - 2 - 3 - 4 and the
-  // isolated 5 and 6, alpha 5.
+  // isolated 5 and 6, alpha 5. Told from the content, neither: the file is
+  // not laid out as rudy.
   const std::string instance = fixtures::writeTempFile("7 1\n1 2\n2 3\n3 4\n");
-  const solver::Run rudy =
+  const solver::Run told =
       solver::solveFile(TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 2, {"--quiet"});
+  EXPECT_EQ(told.result.exitStatus, 1);
+  EXPECT_EQ(told.result.out.rfind("Problems reading input file (line 2: not laid out as rudy", 0),
+            0u)
+      << told.result.out;
+  const solver::Run rudy =
+      solver::solveFile(TARNWICK_PROGRAM, instance, fixtures::freshOutputPrefix(), 2,
+                        {"--quiet", "--format", "rudy"});
   ASSERT_EQ(rudy.result.exitStatus, 0) << rudy.result.err;
   EXPECT_EQ(numberAfter(rudy.result.out, "\nvalue: "), 6);
   EXPECT_EQ(runner::occurrences(rudy.result.err, "tarnwick: warning: " + instance +

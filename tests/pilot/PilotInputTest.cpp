@@ -17,16 +17,22 @@ struct Read {
   std::string error;
 };
 
-Read readFrom(const std::string& path) {
+Read readFrom(const std::string& path, const InstanceReading& reading = {}) {
   Read r;
-  r.status = readInstance(path, r.n, r.m, r.vertices, r.edges, r.error);
+  r.status = readInstance(path, r.n, r.m, r.vertices, r.edges, r.error, reading);
   return r;
 }
 
 TEST(PilotInput, ReadsVerticesAndEdgesSmallerEndpointFirst) {
-  // Any whitespace separates the numbers; records accept hexadecimal and the
-  // weight is ignored; text after the last record is not read.
-  const Read r = readFrom(fixtures::writeTempFile("4 3\n2 1 5   3\n0x4 7\n\n1 4 0 trailing"));
+  // Named as rudy, any whitespace separates the numbers; records accept
+  // hexadecimal and the weight is ignored; text after the last record is not
+  // read. Told from the content, such a file is refused, as the solver
+  // refuses it.
+  const std::string path = fixtures::writeTempFile("4 3\n2 1 5   3\n0x4 7\n\n1 4 0 trailing");
+  const Read told = readFrom(path);
+  EXPECT_EQ(told.status, -1);
+  EXPECT_NE(told.error.find("not laid out as rudy"), std::string::npos) << told.error;
+  const Read r = readFrom(path, {InstanceFormat::Rudy, false});
   ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(r.n, 4);
   EXPECT_EQ(r.m, 3);

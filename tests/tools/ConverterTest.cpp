@@ -155,3 +155,33 @@ TEST(Converter, WritesEveryFormatAndReadsItBackAsTheSameGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every conversion reads back as the graph converted, from every format to
+// every format: isolated vertices at the end (beyond the largest endpoint)
+// and at the start included.
+TEST(Converter, EveryPairOfFormatsRoundTripsWithIsolatedVertices) {
+  const std::vector<std::string> graphs = {"6 2\n1 2 1\n3 4 1\n",
+                                           "7 4\n2 3 1\n2 4 1\n3 4 1\n5 6 1\n", "3 0\n"};
+  for (const std::string& graph : graphs) {
+    const std::string input = fixtures::writeTempFile(graph);
+    for (const std::string& from : instanceFormatNames()) {
+      const std::string source = fixtures::freshTempPath("source");
+      ASSERT_EQ(convert({"--to", from, input, source}).exitStatus, 0);
+      for (const std::string& to : instanceFormatNames()) {
+        SCOPED_TRACE(graph + " " + from + " -> " + to);
+        const std::string target = fixtures::freshTempPath("target");
+        const runner::Result converted = convert({"--to", to, source, target});
+        ASSERT_EQ(converted.exitStatus, 0) << converted.err;
+        EXPECT_EQ(converted.err, "");
+        EXPECT_EQ(parseFile(target).format, *instanceFormatNamed(to));
+        const runner::Result back = convert({target});
+        EXPECT_EQ(back.exitStatus, 0) << back.err;
+        EXPECT_EQ(back.out, graph);
+      }
+    }
+  }
+}
+
+}  // namespace

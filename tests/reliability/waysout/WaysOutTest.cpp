@@ -154,7 +154,7 @@ std::vector<WayOut> waysOut() {
        kCounts,
        1,
        reading + "(edge 2: vertex2 has to be between 1 and 6)",
-       "",
+       "_error.txt",
        {},
        "",
        0.0},
