@@ -154,16 +154,18 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   p.x.assign(p.n, 0);
   createBoundObjects(run.options);
   p.V.assign(p.n, 0);
+  // As the solver does: a process a signal stopped ends with the status a
+  // shell reports for it, after its orderly end.
+  int status = 0;
   if (p.rank == 0) {
-    pilot::runMaster(p);
+    status = pilot::runMaster(p);
   } else {
     pilot::runWorker(p);
+    status = stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0;
   }
   delete g_lbndComp;
   delete g_ubndComp;
   g_lbndComp = nullptr;
   g_ubndComp = nullptr;
-  // As the solver does: a process a signal stopped ends with the status a
-  // shell reports for it, after its orderly end.
-  return finalizeWith(stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0);
+  return finalizeWith(status);
 }
