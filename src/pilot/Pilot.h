@@ -23,12 +23,13 @@ struct PilotRun {
   Options options;
 };
 
-// The pilot's answer to its command line (the words after the program
-// name) and the environment: no words, the fixed instance as always; an
-// instance and a prefix with its options; --help; or a usage error. Every rank parses the
-// same words, rank 0 alone prints the help or the error.
-int runPilotProgram(const std::vector<std::string>& words,
-                    const BoundObjectsFactory& createBoundObjects);
+// The pilot's answer to its command line (argv as main has it) and the
+// environment: no words, the fixed instance as always; an instance and a
+// prefix with its options; --help; or a usage error. Every rank parses the
+// same words, rank 0 alone prints the help or the error. Started without
+// an MPI launcher, it answers by itself or replaces itself by mpiexec
+// running the same words on -n N processes (default: one per usable core).
+int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoundObjects);
 
 // One process of a pilot run: start-up, its role by rank (0 brokers idle
 // workers and collects the best stable set, every other rank works off a

@@ -382,6 +382,17 @@ TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
       runner::run(runner::mpiexec(2, {TARNWICK_PILOT, "--help"}), 60, folder);
   EXPECT_EQ(help.exitStatus, 0) << help.err;
   EXPECT_EQ(runner::occurrences(help.out, "usage: tarnwick-pilot"), 1) << help.out;
+  // Every format the reader knows and what the pilot takes, no more; the
+  // help wraps its lines, so they are read as one.
+  const std::string text = std::regex_replace(help.out, std::regex("\\s+"), " ");
+  for (const char* listed :
+       {"--format FORMAT", "auto (told from the file), rudy, dimacs, edgelist, metis, mtx",
+        "-n, --processes N", "--time-limit SECONDS", "--seed N", "--clique", "--subgraph-counts"}) {
+    EXPECT_NE(text.find(listed), std::string::npos) << listed << "\n" << help.out;
+  }
+  for (const char* absent : {"--node-limit", "--quiet", "--memory-check"}) {
+    EXPECT_EQ(help.out.find(absent), std::string::npos) << absent;
+  }
   for (const std::vector<std::string>& words : {std::vector<std::string>{"graph.dat"},
                                                 {"--node-limit", "5", "graph.dat", "out"},
                                                 {"--time-limit", "soon", "graph.dat", "out"}}) {
@@ -391,6 +402,38 @@ TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
     EXPECT_EQ(run.exitStatus, 1) << words.front();
     EXPECT_EQ(runner::occurrences(run.err, "usage: tarnwick-pilot"), 1) << run.err;
     EXPECT_EQ(run.out.find("slave"), std::string::npos);
+  }
+}
+
+// Started without mpiexec, the pilot starts its own job: on the processes
+// of -n or --processes, by default one per core of its affinity mask but
+// never fewer than two, also for the run of old without arguments.
+TEST(PilotCommandLine, StartedWithoutMpiexecItStartsTheJobItself) {
+  const Graph graph = fixtures::randomGraph(24, 0.3, 5);
+  const int alpha = fixtures::stabilityNumber(graph);
+  struct StartCase {
+    std::vector<std::string> command;
+    int processes;
+    bool withPrefix;
+  };
+  for (const StartCase& c :
+       {StartCase{{TARNWICK_PILOT, "-n", "3", kInstance, "run"}, 3, true},
+        StartCase{{TARNWICK_PILOT, kInstance, "run", "--processes=4"}, 4, true},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PILOT}, 2, false}}) {
+    SCOPED_TRACE(c.processes);
+    const std::string folder = folderWithInstance(fixtures::rudyText(graph).c_str());
+    const runner::Result run = runner::run(c.command, 300, folder);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_TRUE(run.leftBehind.empty());
+    EXPECT_EQ(parseReport(run.out).value, alpha) << run.out;
+    EXPECT_EQ(runner::occurrences(run.out, std::string(kBundle) + "\n"), c.processes);
+    if (c.withPrefix) {
+      const std::map<std::string, std::string> json = solver::readJson(folder + "/run_result.json");
+      ASSERT_FALSE(json.empty());
+      EXPECT_EQ(json.at("processes"), std::to_string(c.processes));
+      EXPECT_EQ(json.at("status"), "OPTIMAL");
+    }
   }
 }
 
