@@ -30,6 +30,4 @@ void createBundleBounds(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return runPilotProgram(std::vector<std::string>(argv + 1, argv + argc), createBundleBounds);
-}
+int main(int argc, char** argv) { return runPilotProgram(argc, argv, createBundleBounds); }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/Reports.h"
+#include "result/Reports.h"
 #include "result/ResultLine.h"
 
 namespace {

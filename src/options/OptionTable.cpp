@@ -243,7 +243,7 @@ std::vector<OptionRecord> buildTable() {
   processes.valueName = "N";
   processes.allowed = "a whole number of at least 2";
   processes.help = "processes of a job started without mpiexec (default: the cores it may use)";
-  processes.programs = kTarnwick;
+  processes.programs = kBoth;
   processes.set = [](const std::string& text, Options& options) {
     long long value = 0;
     if (!wholeNumber(text, 2, 1 << 20, value)) return false;

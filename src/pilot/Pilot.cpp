@@ -20,6 +20,7 @@
 #include "pilot/PilotMaster.h"
 #include "pilot/PilotProcess.h"
 #include "pilot/PilotWorker.h"
+#include "program/SelfLaunch.h"
 #include "result/Version.h"
 #include "run/Deadline.h"
 #include "run/ProcessState.h"
@@ -74,12 +75,45 @@ std::string pilotHelp() {
          "\n\n"
          "The branch and bound of tarnwick with the strongest bound it has: theta\n"
          "tightened by exact subgraph constraints, solved by a bundle method. Run\n"
-         "it under mpiexec with at least two processes. Without arguments it\n"
-         "solves G_100_015_1.dat in the working directory and writes no file;\n"
-         "with an instance and a prefix it also writes <prefix>_result.json.\n\n"
+         "it under mpiexec with at least two processes; started without mpiexec it\n"
+         "starts the job itself, one process per core it may use. Without\n"
+         "arguments it solves G_100_015_1.dat in the working directory and writes\n"
+         "no file; with an instance and a prefix it also writes\n"
+         "<prefix>_result.json. The report goes to standard output, the one-line\n"
+         "result to standard error. Exit status: 0 a proven optimum, 1 bad input or\n"
+         "options, 2 the time limit, 128 + N after signal N.\n\n"
+         "  tarnwick-pilot graph.dat out/graph\n"
          "  mpiexec -n 8 tarnwick-pilot graph.dat out/graph --time-limit 600\n\n"
          "Options (--name VALUE or --name=VALUE):\n" +
          optionsHelp(Program::Pilot);
+}
+
+std::string usageError(const OptionReading& reading) {
+  return "tarnwick-pilot: " + reading.error + "\n" + kPilotUsage +
+         "\n(tarnwick-pilot --help lists the options)\n";
+}
+
+// The answer to --help or --version.
+std::string informationText(CommandRequest request) {
+  return request == CommandRequest::Help
+             ? pilotHelp()
+             : "tarnwick-pilot " + std::string(tarnwickVersion()) + "\n";
+}
+
+// Started without a launcher: answers the command line by itself, or
+// starts the job through mpiexec, which replaces this process.
+int launchJob(char** argv, const OptionReading& reading) {
+  if (!reading.ok()) {
+    std::cerr << usageError(reading) << std::flush;
+    return 1;
+  }
+  if (reading.invocation.request != CommandRequest::Run) {
+    std::cout << informationText(reading.invocation.request) << std::flush;
+    return 0;
+  }
+  const std::string failure = relaunchThroughMpiexec(argv, reading.invocation.options.processes);
+  std::cerr << "tarnwick-pilot: " << failure << std::endl;
+  return 1;
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0
@@ -95,20 +129,16 @@ int answerWithoutRun(const std::string& text, bool refusal) {
 
 }  // namespace
 
-int runPilotProgram(const std::vector<std::string>& words,
-                    const BoundObjectsFactory& createBoundObjects) {
+int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoundObjects) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
   // A bad value of any setting, from the words or the environment, would
   // fail every bound of the tree: it is refused before the first node.
   const OptionReading reading = readOptions(words, Program::Pilot, PositionalArguments::Optional);
-  if (!reading.ok()) {
-    return answerWithoutRun("tarnwick-pilot: " + reading.error + "\n" + kPilotUsage +
-                                "\n(tarnwick-pilot --help lists the options)\n",
-                            true);
-  }
+  if (startedWithoutLauncher()) return launchJob(argv, reading);
+  if (!reading.ok()) return answerWithoutRun(usageError(reading), true);
   const Invocation& invocation = reading.invocation;
-  if (invocation.request == CommandRequest::Help) return answerWithoutRun(pilotHelp(), false);
-  if (invocation.request == CommandRequest::Version) {
-    return answerWithoutRun("tarnwick-pilot " + std::string(tarnwickVersion()) + "\n", false);
+  if (invocation.request != CommandRequest::Run) {
+    return answerWithoutRun(informationText(invocation.request), false);
   }
   const Options& options = invocation.options;
   if (options.seed) setRunSeed(*options.seed);
@@ -154,16 +184,18 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   p.x.assign(p.n, 0);
   createBoundObjects(run.options);
   p.V.assign(p.n, 0);
+  // As the solver does: a process a signal stopped ends with the status a
+  // shell reports for it, after its orderly end.
+  int status = 0;
   if (p.rank == 0) {
-    pilot::runMaster(p);
+    status = pilot::runMaster(p);
   } else {
     pilot::runWorker(p);
+    status = stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0;
   }
   delete g_lbndComp;
   delete g_ubndComp;
   g_lbndComp = nullptr;
   g_ubndComp = nullptr;
-  // As the solver does: a process a signal stopped ends with the status a
-  // shell reports for it, after its orderly end.
-  return finalizeWith(stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0);
+  return finalizeWith(status);
 }

@@ -23,12 +23,13 @@ struct PilotRun {
   Options options;
 };
 
-// The pilot's answer to its command line (the words after the program
-// name) and the environment: no words, the fixed instance as always; an
-// instance and a prefix with its options; --help; or a usage error. Every rank parses the
-// same words, rank 0 alone prints the help or the error.
-int runPilotProgram(const std::vector<std::string>& words,
-                    const BoundObjectsFactory& createBoundObjects);
+// The pilot's answer to its command line (argv as main has it) and the
+// environment: no words, the fixed instance as always; an instance and a
+// prefix with its options; --help; or a usage error. Every rank parses the
+// same words, rank 0 alone prints the help or the error. Started without
+// an MPI launcher, it answers by itself or replaces itself by mpiexec
+// running the same words on -n N processes (default: one per usable core).
+int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoundObjects);
 
 // One process of a pilot run: start-up, its role by rank (0 brokers idle
 // workers and collects the best stable set, every other rank works off a
@@ -36,8 +37,12 @@ int runPilotProgram(const std::vector<std::string>& words,
 // SIGINT has reached it, a worker evaluates no further node; the master's
 // report then holds the best stable set found, and the result file (written
 // by rank 0 when there is a prefix) says TIME_LIMIT, or INTERRUPTED after a
-// signal, with the largest bound left. Returns the process's exit status: 0
-// after an orderly run, 128 + the signal's number in a process a signal
-// reached, 1 when the instance file is missing or malformed or the job has
-// a single process; MPI is finalised on every path.
+// signal, with the largest bound left; the master prints the solver's
+// report of that end (the optimal report only for a proven optimum) and the
+// one-line result on standard error. Returns the process's exit status: 0
+// after an orderly run (in the master: only for a proven optimum),
+// kExitLimitReached in the master at the time limit, 128 + the signal's
+// number in a process a signal reached (in the master also when the signal
+// reached the workers alone), 1 when the instance file is missing or
+// malformed or the job has a single process; MPI is finalised on every path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);

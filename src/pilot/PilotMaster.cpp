@@ -14,9 +14,12 @@
 #include "mpi/MessageWait.h"
 #include "pilot/PilotProtocol.h"
 #include "pilot/PilotTags.h"
+#include "result/Reports.h"
 #include "result/ResultJson.h"
+#include "result/ResultLine.h"
 #include "result/Version.h"
 #include "run/ErrorLine.h"
+#include "run/ExitStatus.h"
 #include "run/ProcessState.h"
 #include "run/StopSignal.h"
 
@@ -79,7 +82,7 @@ void startLowerBound(Process& p) {
   }
 }
 
-void printReport(const Process& p) {
+void printOptimalReport(const Process& p) {
   std::cout << std::string(68, '=') << "\n"
             << "SOLUTION:\n"
             << "optimal solution: (";
@@ -119,18 +122,31 @@ void writeInterruptedResult(const Process& p, const Broker& broker) {
   writeResultFile(p.run.prefix, result);
 }
 
-// The result file of a run with a prefix: the same fields as the solver's.
-void writeResult(const Process& p, const Broker& broker,
-                 const std::vector<WorkerSummary>& workers) {
-  RunResult result = masterResult(p, broker);
+// How the run ended, beside its result: the nodes the workers dropped and
+// the signal that stopped it (the master's own, else the first a worker
+// reports; 0: none).
+struct RunEnd {
+  RunResult result;
+  long long openNodes = 0;
+  int signal = 0;
+};
+
+// The end of the run from the workers' summaries, with the same fields as
+// the solver's result. Only a tree whose dropped nodes cannot improve on
+// the best set is solved.
+RunEnd endOfRun(const Process& p, const Broker& broker, const std::vector<WorkerSummary>& workers) {
+  RunEnd end;
+  RunResult& result = end.result;
+  result = masterResult(p, broker);
   result.bestBound = g_lowerBound;
   result.status = RunStatus::Optimal;
-  bool stoppedBySignal = stopSignal() != 0;
+  end.signal = stopSignal();
   for (const WorkerSummary& summary : workers) {
     result.totals += summary.figures;
     *result.boundDecisions += summary.decisions;
     result.pruned += static_cast<int>(summary.pruned);
-    stoppedBySignal = stoppedBySignal || summary.stopSignal != 0;
+    end.openNodes += summary.openNodes;
+    if (end.signal == 0) end.signal = summary.stopSignal;
     if (!cannotImprove(summary.openBound, g_lowerBound)) {
       result.status = RunStatus::TimeLimit;
       result.bestBound = std::max(result.bestBound, summary.openBound);
@@ -138,17 +154,46 @@ void writeResult(const Process& p, const Broker& broker,
   }
   // A tree left open after a signal was cut short by it, whatever the clock
   // says; one closed in spite of a signal is still solved.
-  if (result.status == RunStatus::TimeLimit && stoppedBySignal) {
+  if (result.status == RunStatus::TimeLimit && end.signal != 0) {
     result.status = RunStatus::Interrupted;
   }
   result.workersReported = static_cast<int>(workers.size());
   result.nodes = static_cast<int>(result.totals.nodesEvaluated);
-  writeResultFile(p.run.prefix, result);
+  return end;
+}
+
+// The console report of each end: the optimum only when it is proven, the
+// solver's approximate-solution report at the time limit and its
+// interrupted report after a signal.
+void printReport(const Process& p, const RunEnd& end) {
+  const RunResult& result = end.result;
+  if (result.status == RunStatus::Optimal) {
+    printOptimalReport(p);
+  } else if (result.status == RunStatus::TimeLimit) {
+    print_solution_expired(p.n, p.x.data(), result.value, result.nodes, result.bestBound,
+                           static_cast<int>(end.openNodes), p.run.options.timeLimitSeconds);
+  } else {
+    print_solution_interrupted(p.n, p.x.data(), result.value, result.bestBound);
+  }
+}
+
+// 0 only for a proven optimum; a master that a signal reached ends as a
+// shell reports a process that signal ended, as do the workers.
+int exitStatusOf(const RunEnd& end) {
+  if (stopSignal() != 0) return exitStatusAfterSignal(stopSignal());
+  switch (end.result.status) {
+    case RunStatus::Optimal:
+      return kExitOptimal;
+    case RunStatus::Interrupted:
+      return exitStatusAfterSignal(end.signal);
+    default:
+      return kExitLimitReached;
+  }
 }
 
 }  // namespace
 
-void runMaster(Process& p) {
+int runMaster(Process& p) {
   startLowerBound(p);
   Broker broker;
   broker.busy.assign(p.size, 0);
@@ -184,8 +229,16 @@ void runMaster(Process& p) {
     sendKeyword(kFinish, r);
     workers.push_back(receiveSummary(r));
   }
-  printReport(p);
-  if (!p.run.prefix.empty()) writeResult(p, broker, workers);
+  const RunEnd end = endOfRun(p, broker, workers);
+  printReport(p, end);
+  if (!p.run.prefix.empty()) writeResultFile(p.run.prefix, end.result);
+  // Also on standard error, so that a run without a prefix still says
+  // what it proved.
+  const RunResult& result = end.result;
+  std::cerr << resultLine(runStatusName(result.status), result.value, result.bestBound,
+                          result.nodes, result.wallSeconds)
+            << std::endl;
+  return exitStatusOf(end);
 }
 
 }  // namespace pilot

@@ -41,13 +41,14 @@ void sendResult(int value, const std::vector<int>& vector) {
 WorkerSummary receiveSummary(int worker) {
   ProcessFigures::Wire wire{};
   receiveWhenReady(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, worker, kSummaryTag);
-  double rest[3] = {};
-  receiveWhenReady(rest, 3, MPI_DOUBLE, worker, kSummaryTag);
+  double rest[4] = {};
+  receiveWhenReady(rest, 4, MPI_DOUBLE, worker, kSummaryTag);
   WorkerSummary summary;
   summary.figures = ProcessFigures::fromWire(wire);
   summary.pruned = static_cast<long long>(rest[0]);
   summary.openBound = rest[1];
   summary.stopSignal = static_cast<int>(rest[2]);
+  summary.openNodes = static_cast<long long>(rest[3]);
   BoundDecisionTally::Wire decisions{};
   receiveWhenReady(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, worker,
                    kSummaryTag);
@@ -59,9 +60,10 @@ void sendSummary(const WorkerSummary& summary) {
   const ProcessFigures::Wire wire = summary.figures.toWire();
   CHECK_MPI(MPI_Send(wire.data(), static_cast<int>(wire.size()), MPI_DOUBLE, 0, kSummaryTag,
                      MPI_COMM_WORLD));
-  const double rest[3] = {static_cast<double>(summary.pruned), summary.openBound,
-                          static_cast<double>(summary.stopSignal)};
-  CHECK_MPI(MPI_Send(rest, 3, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
+  const double rest[4] = {static_cast<double>(summary.pruned), summary.openBound,
+                          static_cast<double>(summary.stopSignal),
+                          static_cast<double>(summary.openNodes)};
+  CHECK_MPI(MPI_Send(rest, 4, MPI_DOUBLE, 0, kSummaryTag, MPI_COMM_WORLD));
   const BoundDecisionTally::Wire decisions = summary.decisions.toWire();
   CHECK_MPI(MPI_Send(decisions.data(), static_cast<int>(decisions.size()), MPI_DOUBLE, 0,
                      kSummaryTag, MPI_COMM_WORLD));

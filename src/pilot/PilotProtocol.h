@@ -26,13 +26,14 @@ void sendInts(const int* values, int count, int destination, int tag);
 void receiveInts(int* values, int count, int source, int tag);
 
 // What a worker tells the master once the tree is done: its counts, the
-// largest bound among the nodes it dropped at the time limit or on a stop
-// request, and the signal that asked it to stop (0: none), so that the
-// result names the cause even when the signal reached the worker alone.
+// nodes it dropped at the time limit or on a stop request and the largest
+// bound among them, and the signal that asked it to stop (0: none), so that
+// the result names the cause even when the signal reached the worker alone.
 struct WorkerSummary {
   ProcessFigures figures;
   BoundDecisionTally decisions;
   long long pruned = 0;
+  long long openNodes = 0;
   double openBound = -std::numeric_limits<double>::infinity();
   int stopSignal = 0;
 };

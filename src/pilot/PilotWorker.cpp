@@ -225,6 +225,7 @@ void runWorker(Process& p) {
     while (!w.L.empty()) {
       Subproblem node = takeNode(w);
       if (p.mustStop()) {
+        ++w.summary.openNodes;
         w.summary.openBound = std::max(w.summary.openBound, node.upperBound);
         continue;
       }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Reports.h"
+#include "result/Reports.h"
 #include "run/RunClock.h"
 #include "support/Fixtures.h"
 
@@ -66,6 +66,21 @@ TEST(Reports, TimeLimitEndWithoutAnyQueuedBound) {
                 "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\nvalue: 2\nstable set: (2, 4)\n"
                 "best upper bound: 3.75\nleft subproblems in queue: 5\n" +
                 kSeparator + "\n");
+}
+
+// The pilot prints on its console what the solver writes to its file at a
+// signal.
+TEST(Reports, InterruptedEndOnConsoleAndInFile) {
+  const std::string block =
+      "TEMPORARY SOLUTION\nvalue: 2\nstable set: (2, 4)\nbest upper bound: 3.5\n"
+      "relative gap: 0.545455\n";
+  testing::internal::CaptureStdout();
+  print_solution_interrupted(4, kX.data(), 2, 3.5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), block);
+
+  Arguments args(fixtures::freshOutputPrefix());
+  EXPECT_TRUE(outputFile_interrupted(args.argv(), 4, kX.data(), 2, 3.5));
+  EXPECT_EQ(readFile(args.prefix + "_solve_interrupted.txt"), block);
 }
 
 TEST(Reports, VectorsAndSetsOfOneVertexHaveNoSeparator) {

@@ -11,8 +11,9 @@
 #include "run/ProcessState.h"
 #include "support/FalseOnFirstCall.h"
 
-int main() {
-  return runPilotProgram({}, [](const Options& /*options*/) {
+// Its own words are ignored: it always runs the fixed instance.
+int main(int /*argc*/, char** argv) {
+  return runPilotProgram(1, argv, [](const Options& /*options*/) {
     g_lbndComp = new fixtures::FalseOnFirstCall<BoundComputationTrivial>();
     g_ubndComp = new BoundComputationTrivial();
     std::cout << "using trivial bounds" << std::endl;

@@ -127,6 +127,9 @@ TEST_P(PilotSolves, ReportsAMaximumStableSet) {
   }
   EXPECT_TRUE(fixtures::isStableSetOf(graph, set));
   EXPECT_EQ(static_cast<int>(set.size()), alpha);
+  const std::string optimal = "result: OPTIMAL  value " + std::to_string(alpha) + "  best bound " +
+                              std::to_string(alpha) + "  nodes ";
+  EXPECT_EQ(runner::occurrences(run.err, optimal), 1) << run.err;
 
   // Every evaluation is announced before and after its upper bound.
   const int started = runner::occurrences(run.out, " started upper\n");
@@ -379,6 +382,17 @@ TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
       runner::run(runner::mpiexec(2, {TARNWICK_PILOT, "--help"}), 60, folder);
   EXPECT_EQ(help.exitStatus, 0) << help.err;
   EXPECT_EQ(runner::occurrences(help.out, "usage: tarnwick-pilot"), 1) << help.out;
+  // Every format the reader knows and what the pilot takes, no more; the
+  // help wraps its lines, so they are read as one.
+  const std::string text = std::regex_replace(help.out, std::regex("\\s+"), " ");
+  for (const char* listed :
+       {"--format FORMAT", "auto (told from the file), rudy, dimacs, edgelist, metis, mtx",
+        "-n, --processes N", "--time-limit SECONDS", "--seed N", "--clique", "--subgraph-counts"}) {
+    EXPECT_NE(text.find(listed), std::string::npos) << listed << "\n" << help.out;
+  }
+  for (const char* absent : {"--node-limit", "--quiet", "--memory-check"}) {
+    EXPECT_EQ(help.out.find(absent), std::string::npos) << absent;
+  }
   for (const std::vector<std::string>& words : {std::vector<std::string>{"graph.dat"},
                                                 {"--node-limit", "5", "graph.dat", "out"},
                                                 {"--time-limit", "soon", "graph.dat", "out"}}) {
@@ -388,6 +402,38 @@ TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
     EXPECT_EQ(run.exitStatus, 1) << words.front();
     EXPECT_EQ(runner::occurrences(run.err, "usage: tarnwick-pilot"), 1) << run.err;
     EXPECT_EQ(run.out.find("slave"), std::string::npos);
+  }
+}
+
+// Started without mpiexec, the pilot starts its own job: on the processes
+// of -n or --processes, by default one per core of its affinity mask but
+// never fewer than two, also for the run of old without arguments.
+TEST(PilotCommandLine, StartedWithoutMpiexecItStartsTheJobItself) {
+  const Graph graph = fixtures::randomGraph(24, 0.3, 5);
+  const int alpha = fixtures::stabilityNumber(graph);
+  struct StartCase {
+    std::vector<std::string> command;
+    int processes;
+    bool withPrefix;
+  };
+  for (const StartCase& c :
+       {StartCase{{TARNWICK_PILOT, "-n", "3", kInstance, "run"}, 3, true},
+        StartCase{{TARNWICK_PILOT, kInstance, "run", "--processes=4"}, 4, true},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PILOT}, 2, false}}) {
+    SCOPED_TRACE(c.processes);
+    const std::string folder = folderWithInstance(fixtures::rudyText(graph).c_str());
+    const runner::Result run = runner::run(c.command, 300, folder);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_TRUE(run.leftBehind.empty());
+    EXPECT_EQ(parseReport(run.out).value, alpha) << run.out;
+    EXPECT_EQ(runner::occurrences(run.out, std::string(kBundle) + "\n"), c.processes);
+    if (c.withPrefix) {
+      const std::map<std::string, std::string> json = solver::readJson(folder + "/run_result.json");
+      ASSERT_FALSE(json.empty());
+      EXPECT_EQ(json.at("processes"), std::to_string(c.processes));
+      EXPECT_EQ(json.at("status"), "OPTIMAL");
+    }
   }
 }
 
@@ -570,7 +616,123 @@ TEST(PilotStop, SigtermEndsTheJobWithTheBestSetAndAProvenBound) {
     if (c.everyRank) {
       // The ranks were left to end: the file holds what the workers reported.
       EXPECT_GT(std::stoi(json.at("nodes")), 0);
-      EXPECT_EQ(parseReport(result.out).value, static_cast<int>(set.size())) << result.out;
+      EXPECT_EQ(solver::numberAfter(result.out, "TEMPORARY SOLUTION\nvalue: "),
+                static_cast<double>(set.size()))
+          << result.out;
+    }
+  }
+}
+
+// The one-line result on standard error, once: status, value, bound.
+struct ResultLine {
+  int count = 0;
+  std::string status;
+  int value = -1;
+  double bound = -1.0;
+};
+
+ResultLine resultLineIn(const std::string& err) {
+  const std::regex line(
+      R"(result: (\w+)  value (\d+)  best bound (\S+)  nodes \d+  seconds \S+\n)");
+  ResultLine found;
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator();
+       ++it, ++found.count) {
+    found.status = (*it)[1];
+    found.value = std::stoi((*it)[2]);
+    found.bound = std::stod((*it)[3]);
+  }
+  return found;
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// No end short of a proven optimum says "optimal" anywhere on the console,
+// and none exits with 0: the time limit prints the solver's
+// approximate-solution report and ends with 2, a signal its interrupted
+// report and 128 + the signal; each prints the one-line result on standard
+// error, also a run without a prefix, where nothing else is written. The
+// time limit is the bundle bound's on 1zc.128 (alpha 18, tens of nodes of
+// about a second); the signals meet the trivial bounds' tree of two
+// 67-cycles, far too large to finish, with and without a prefix.
+TEST(PilotEnds, NoEndShortOfAnOptimumClaimsOneOrExitsWithZero) {
+  struct EndCase {
+    std::string name;
+    std::string program;
+    Graph graph;
+    int alpha;
+    int signal;  // 0: the time limit ends the run
+    std::vector<std::string> words;
+    std::string status;
+    std::string report;
+  };
+  const std::vector<EndCase> cases = {{"time limit",
+                                       TARNWICK_PILOT,
+                                       fixtures::makeGraph(128, codingEdges("1zc", 128)),
+                                       18,
+                                       0,
+                                       {kInstance, "run", "--time-limit", "3"},
+                                       "TIME_LIMIT",
+                                       "\nTime limit 3 exceeded.\nAPPROXIMATE SOLUTION\n("},
+                                      {"SIGTERM",
+                                       TARNWICK_TRIVIAL_PILOT,
+                                       twoCycles(),
+                                       66,
+                                       SIGTERM,
+                                       {kInstance, "run"},
+                                       "INTERRUPTED",
+                                       "TEMPORARY SOLUTION\nvalue: "},
+                                      {"SIGINT, no prefix",
+                                       TARNWICK_TRIVIAL_PILOT,
+                                       twoCycles(),
+                                       66,
+                                       SIGINT,
+                                       {},
+                                       "INTERRUPTED",
+                                       "TEMPORARY SOLUTION\nvalue: "}};
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folderWithInstance(fixtures::rudyText(c.graph).c_str());
+    const std::string prefix = folder + "/run";
+    std::vector<std::string> program = {c.program};
+    program.insert(program.end(), c.words.begin(), c.words.end());
+    runner::Job job(runner::mpiexec(3, program), folder);
+    if (c.signal != 0) {
+      while (evaluatingRanks(job.outSoFar()).size() < 2 && job.running() &&
+             job.secondsSoFar() < 120) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_TRUE(job.running()) << job.outSoFar();
+      const std::vector<pid_t> ranks = job.otherProcesses();
+      ASSERT_EQ(ranks.size(), 3u);
+      for (pid_t rank : ranks) kill(rank, c.signal);
+    }
+    const runner::Result result = job.finish(job.secondsSoFar() + 120.0);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitStatus, c.signal != 0 ? 128 + c.signal : 2) << result.err;
+    EXPECT_EQ(lowerCase(result.out + result.err).find("optimal"), std::string::npos)
+        << result.out << result.err;
+    EXPECT_EQ(runner::occurrences(result.out, c.report), 1) << result.out;
+
+    const ResultLine line = resultLineIn(result.err);
+    ASSERT_EQ(line.count, 1) << result.err;
+    EXPECT_EQ(line.status, c.status);
+    EXPECT_LE(line.value, c.alpha);
+    EXPECT_GE(line.bound, c.alpha);
+    const double reported = c.signal != 0 ? solver::numberAfter(result.out, c.report)
+                                          : solver::numberAfter(result.out, "\nvalue: ");
+    EXPECT_EQ(reported, line.value) << result.out;
+    EXPECT_GE(solver::numberAfter(result.out, "best upper bound: "), c.alpha) << result.out;
+    if (!c.words.empty()) {
+      const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+      ASSERT_FALSE(json.empty()) << result.err;
+      EXPECT_EQ(json.at("status"), c.status);
+      EXPECT_EQ(json.at("value"), std::to_string(line.value));
+    } else {
+      EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{kInstance}));
     }
   }
 }

@@ -13,11 +13,10 @@
 #include "run/ProcessState.h"
 
 int main(int argc, char** argv) {
-  return runPilotProgram(std::vector<std::string>(argv + 1, argv + argc),
-                         [](const Options& /*options*/) {
-                           auto* lower = new BoundComputationTrivial();
-                           g_lbndComp = lower;
-                           g_ubndComp = new BoundComputationTrivial();
-                           std::cout << "using trivial bounds" << std::endl;
-                         });
+  return runPilotProgram(argc, argv, [](const Options& /*options*/) {
+    auto* lower = new BoundComputationTrivial();
+    g_lbndComp = lower;
+    g_ubndComp = new BoundComputationTrivial();
+    std::cout << "using trivial bounds" << std::endl;
+  });
 }

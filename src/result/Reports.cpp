@@ -1,4 +1,4 @@
-#include "driver/Reports.h"
+#include "result/Reports.h"
 
 #include <iostream>
 #include <sstream>
@@ -147,6 +147,10 @@ bool outputFile_interrupted(char** argv, int n, const int* x, int value, double 
   std::ostringstream out;
   writeSolutionBlock(out, n, x, value, u);
   return writeOutput(argv, "_solve_interrupted.txt", out);
+}
+
+void print_solution_interrupted(int n, const int* x, int value, double u) {
+  writeSolutionBlock(std::cout, n, x, value, u);
 }
 
 bool outputFile_error(char** argv, const std::string& message) {

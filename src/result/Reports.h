@@ -2,13 +2,14 @@
 
 #include <string>
 
-// The master's result reports on standard output and in the files named by
-// the output prefix (argv[2]) plus a fixed suffix. x is the incumbent vector
-// (x[i - 1] = 1 when vertex i is in the stable set) and value its size.
-// Doubles use the stream's default format. Every file is written through a
-// temporary file and a rename, with a failure reported on standard error and
-// the write tried once more; the functions that write a file return false
-// when it could not be written. The run goes on either way.
+// The result reports of both programs' masters on standard output, and the
+// solver's files named by the output prefix (argv[2]) plus a fixed suffix.
+// x is the incumbent vector (x[i - 1] = 1 when vertex i is in the stable
+// set) and value its size. Doubles use the stream's default format. Every
+// file is written through a temporary file and a rename, with a failure
+// reported on standard error and the write tried once more; the functions
+// that write a file return false when it could not be written. The run goes
+// on either way.
 
 // Console report of the optimal end.
 void print_solution(int n, const int* x, int value, int nodeCount, int prunedCount,
@@ -35,6 +36,9 @@ bool outputFile_after_start(char** argv, int kind, int n, int m, const int* x, i
 // File prefix + "_solve_interrupted.txt": the temporary-solution block of a
 // run stopped by a signal, with u the best bound over every open node.
 bool outputFile_interrupted(char** argv, int n, const int* x, int value, double u);
+// Console report of a run stopped by a signal: the same block as
+// "_solve_interrupted.txt".
+void print_solution_interrupted(int n, const int* x, int value, double u);
 
 // File prefix + "_error.txt": `message` and a newline.
 bool outputFile_error(char** argv, const std::string& message);
