@@ -23,6 +23,7 @@
 #include "result/Version.h"
 #include "run/Deadline.h"
 #include "run/ProcessState.h"
+#include "run/ProgramName.h"
 #include "run/RunClock.h"
 #include "run/RunSeed.h"
 #include "run/StopSignal.h"
@@ -127,6 +128,8 @@ int runPilotProgram(const std::vector<std::string>& words,
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
   const double wallStart = wallClockSeconds();
+  // The messages of the code shared with the solver name this program.
+  setProgramName("tarnwick-pilot");
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
   installStopSignalHandlers();
   CHECK_MPI(MPI_Init(nullptr, nullptr));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "result/AtomicFile.h"
+#include "run/ProgramName.h"
 
 namespace {
 
@@ -66,14 +67,15 @@ std::string removed(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
     return "";
   }
-  return "tarnwick: cannot remove " + path + " of an earlier run: " + std::strerror(errno);
+  return programName() + ": cannot remove " + path + " of an earlier run: " + std::strerror(errno);
 }
 
 }  // namespace
 
 std::string outputPrefixProblem(const std::string& prefix) {
   const std::string directory = directoryOf(prefix);
-  const std::string start = "tarnwick: cannot write the result files under " + prefix + ": ";
+  const std::string start =
+      programName() + ": cannot write the result files under " + prefix + ": ";
   struct stat info {};
   if (::stat(directory.c_str(), &info) != 0) {
     return start + "directory " + directory + ": " + std::strerror(errno);
@@ -126,7 +128,7 @@ bool writeOutputFile(const std::string& path, const std::string& contents) {
     if (problem.empty()) {
       return true;
     }
-    std::cerr << "tarnwick: " << problem
+    std::cerr << programName() << ": " << problem
               << (attempt == 1 ? "; trying once more" : "; the file is not written") << std::endl;
   }
   return false;

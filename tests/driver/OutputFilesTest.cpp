@@ -9,6 +9,7 @@
 
 #include "result/AtomicFile.h"
 #include "result/OutputFiles.h"
+#include "run/ProgramName.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -86,6 +87,22 @@ TEST(AtomicFile, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
       << problem;
   EXPECT_EQ(readFile(path), "earlier\n");
   EXPECT_FALSE(fs::exists(path + ".part"));
+}
+
+// The shared writes say which program failed: the pilot's under its own name.
+TEST(OutputFile, AFailedWriteIsLabelledWithTheProgramsName) {
+  const std::string path = fixtures::freshTempPath("absent") + "/run_result.json";
+  for (const std::string name : {"tarnwick", "tarnwick-pilot"}) {
+    setProgramName(name);
+    testing::internal::CaptureStderr();
+    const bool written = writeOutputFile(path, "{}\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(err, name + ": cannot create " + path + ".part: No such file or directory; " +
+                       "trying once more\n" + name + ": cannot create " + path +
+                       ".part: No such file or directory; the file is not written\n");
+  }
+  setProgramName("tarnwick");
 }
 
 }  // namespace
