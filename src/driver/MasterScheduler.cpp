@@ -111,6 +111,9 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   const std::string prefix = argv_[2];
   std::string problem = outputPrefixProblem(prefix);
   if (problem.empty()) {
+    problem = instanceAmongOutput(prefix, argv_[1], RunFiles::Solver);
+  }
+  if (problem.empty()) {
     problem = removeEarlierOutput(prefix);
   }
   if (!problem.empty()) {

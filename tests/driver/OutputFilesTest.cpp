@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "result/AtomicFile.h"
@@ -62,13 +63,87 @@ TEST(EarlierOutput, EveryFileOfAnEarlierRunIsRemovedAndNothingElse) {
                                             "_result.json",       "_error.txt",
                                             "_result.json.part",  "_solve_temp_1.txt",
                                             "_solve_temp_12.txt", "_solve_temp_3.txt.part"};
-  const std::vector<std::string> others = {"_solve_temp_x.txt", "_notes.txt", "2_result.json"};
+  // Names no run writes: a run numbers its temporary-solution files from 1.
+  const std::vector<std::string> others = {"_solve_temp_x.txt", "_notes.txt", "2_result.json",
+                                           "_solve_temp_0.txt", "_solve_temp_07.txt"};
   for (const std::string& suffix : earlier) std::ofstream(prefix + suffix) << "old";
   for (const std::string& suffix : others) std::ofstream(prefix + suffix) << "keep";
   EXPECT_EQ(removeEarlierOutput(prefix), "");
   for (const std::string& suffix : earlier) EXPECT_FALSE(fs::exists(prefix + suffix)) << suffix;
   for (const std::string& suffix : others) EXPECT_TRUE(fs::exists(prefix + suffix)) << suffix;
 }
+
+struct InstanceCase {
+  std::string name;
+  // Makes the instance in a fresh directory holding the prefix "<dir>/run";
+  // returns its path.
+  std::function<std::string(const fs::path& directory)> make;
+  RunFiles files;
+  std::string problem;  // a part of the message; empty: the instance is none of the files
+};
+
+void PrintTo(const InstanceCase& c, std::ostream* out) { *out << c.name; }
+
+class InstanceAmongOutput : public testing::TestWithParam<InstanceCase> {};
+
+TEST_P(InstanceAmongOutput, IsRefusedByNameOrAsTheSameFile) {
+  const fs::path directory = fixtures::freshTempPath("instance");
+  fs::create_directories(directory / "sub");
+  const std::string instance = GetParam().make(directory);
+  const std::string prefix = (directory / "run").string();
+  const std::string problem = instanceAmongOutput(prefix, instance, GetParam().files);
+  if (GetParam().problem.empty()) {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find("tarnwick: the instance " + instance + " is "), std::string::npos)
+        << problem;
+    EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << problem;
+    EXPECT_NE(problem.find("one of the files a run under the output prefix " + prefix),
+              std::string::npos)
+        << problem;
+  }
+}
+
+std::string fileAt(const fs::path& path) {
+  std::ofstream(path) << "3 1\n1 2 1\n";
+  return path.string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceAmongOutput,
+    testing::Values(
+        InstanceCase{"Report", [](const fs::path& d) { return fileAt(d / "run_solve_opt.txt"); },
+                     RunFiles::Solver, "is one of the files"},
+        InstanceCase{"TemporarySolution",
+                     [](const fs::path& d) { return fileAt(d / "run_solve_temp_12.txt"); },
+                     RunFiles::Solver, "is one of the files"},
+        InstanceCase{"ResultByAnotherPath",
+                     [](const fs::path& d) {
+                       fileAt(d / "run_result.json");
+                       return (d / "sub" / ".." / "run_result.json").string();
+                     },
+                     RunFiles::ResultOnly, "is one of the files"},
+        InstanceCase{"HardLinkToTheResult",
+                     [](const fs::path& d) {
+                       const std::string instance = fileAt(d / "sub" / "graph.dat");
+                       fs::create_hard_link(instance, d / "run_result.json");
+                       return instance;
+                     },
+                     RunFiles::ResultOnly, "the same file as "},
+        InstanceCase{"SymbolicLinkToTheInstanceAsTheErrorFile",
+                     [](const fs::path& d) {
+                       const std::string instance = fileAt(d / "sub" / "graph.dat");
+                       fs::create_symlink(instance, d / "run_error.txt");
+                       return instance;
+                     },
+                     RunFiles::Solver, "the same file as "},
+        InstanceCase{"ReportNameForThePilot",
+                     [](const fs::path& d) { return fileAt(d / "run_solve_opt.txt"); },
+                     RunFiles::ResultOnly, ""},
+        InstanceCase{"OtherFileBesideThePrefix",
+                     [](const fs::path& d) { return fileAt(d / "run_graph.dat"); },
+                     RunFiles::Solver, ""}),
+    [](const testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
 
 // A write that fails half-way (here at the file-size limit, as on a full
 // disk) leaves the earlier file whole and no temporary file behind.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -505,6 +506,47 @@ TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsReadAsRudyWithAWarningOrAsTheEdgeLis
   ASSERT_EQ(list.result.exitStatus, 0) << list.result.err;
   EXPECT_EQ(numberAfter(list.result.out, "\nvalue: "), 5);
   EXPECT_EQ(list.result.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An instance that is one of the files of its own prefix, by name or as a
+// hard link under another name: the run is refused before it removes
+// anything, and the instance stays as it was.
+TEST(TarnwickEndToEnd, AnInstanceAmongTheFilesOfItsPrefixIsKeptAndTheRunRefused) {
+  const std::string graph = fixtures::rudyText(fixtures::petersen());
+  struct InstanceCase {
+    std::string outputSuffix;  // the file of the prefix that holds the instance
+    bool hardLink;             // the instance is given by another name of that file
+  };
+  for (const InstanceCase& c :
+       {InstanceCase{"_solve_opt.txt", false}, InstanceCase{"_error.txt", false},
+        InstanceCase{"_result.json", true}}) {
+    SCOPED_TRACE(c.outputSuffix);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    const std::string output = prefix + c.outputSuffix;
+    std::ofstream(output) << graph;
+    std::string instance = output;
+    if (c.hardLink) {
+      instance = fixtures::freshTempPath("graph");
+      fs::create_hard_link(output, instance);
+    }
+    const solver::Run run = solver::solveFile(TARNWICK_PROGRAM, instance, prefix, 2, {"--quiet"});
+    EXPECT_EQ(run.result.exitStatus, 1) << run.result.err;
+    EXPECT_NE(run.result.err.find("tarnwick: the instance " + instance + " is "), std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("one of the files a run under the output prefix " + prefix +
+                                  " removes or writes; give another prefix"),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(readFile(output), graph);
+    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run" + c.outputSuffix}));
+  }
 }
 
 }  // namespace
