@@ -20,6 +20,7 @@
 #include "pilot/PilotMaster.h"
 #include "pilot/PilotProcess.h"
 #include "pilot/PilotWorker.h"
+#include "result/OutputFiles.h"
 #include "result/Version.h"
 #include "run/Deadline.h"
 #include "run/ProcessState.h"
@@ -57,6 +58,26 @@ bool readInstanceEverywhere(Process& p) {
               << std::endl;
   }
   return false;
+}
+
+// Rank 0 checks the prefix of a run that writes a result file, as the
+// solver does, before any rank reads or solves: a result that cannot be
+// written would be lost only after the whole search. The job goes on only if
+// the prefix passed.
+bool claimPrefix(const Process& p) {
+  int claimed = 1;
+  if (p.rank == 0 && !p.run.prefix.empty()) {
+    std::string problem = outputPrefixProblem(p.run.prefix);
+    if (problem.empty()) {
+      problem = instanceAmongOutput(p.run.prefix, p.run.instance, RunFiles::ResultOnly);
+    }
+    if (!problem.empty()) {
+      std::cerr << problem << std::endl;
+      claimed = 0;
+    }
+  }
+  CHECK_MPI(MPI_Bcast(&claimed, 1, MPI_INT, 0, MPI_COMM_WORLD));
+  return claimed == 1;
 }
 
 int finalizeWith(int status) {
@@ -147,6 +168,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
     std::cerr << "tarnwick-pilot: needs at least two processes (a master and a worker); "
                  "start it with mpiexec -n P, P >= 2"
               << std::endl;
+    return finalizeWith(1);
+  }
+  if (!claimPrefix(p)) {
     return finalizeWith(1);
   }
   read_params();

@@ -38,6 +38,8 @@ int runPilotProgram(const std::vector<std::string>& words,
 // by rank 0 when there is a prefix) says TIME_LIMIT, or INTERRUPTED after a
 // signal, with the largest bound left. Returns the process's exit status: 0
 // after an orderly run, 128 + the signal's number in a process a signal
-// reached, 1 when the instance file is missing or malformed or the job has
-// a single process; MPI is finalised on every path.
+// reached, 1 when the instance file is missing or malformed, the job has a
+// single process, or the prefix cannot be written or holds the instance
+// (refused before any rank reads the instance); MPI is finalised on every
+// path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);

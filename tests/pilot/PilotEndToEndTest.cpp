@@ -373,6 +373,49 @@ TEST(PilotCommandLine, InstanceAndPrefixWriteTheResultFileAndASeedRepeatsTheRun)
   EXPECT_EQ(sequences[0], sequences[1]);
 }
 
+// A prefix whose result file cannot be written, or would overwrite the
+// instance, is refused before any rank reads the instance or bounds a node:
+// rank 0 says why under the pilot's own name, every rank ends with status 1
+// and the instance stays as it was.
+TEST(PilotCommandLine, APrefixThatCannotTakeTheResultIsRefusedBeforeTheSolve) {
+  const std::string graph = fixtures::rudyText(fixtures::petersen());
+  struct PrefixCase {
+    std::string name;
+    std::string prefix;   // below the folder; "INSTANCE_result.json" names the instance
+    std::string message;  // a part of standard error
+  };
+  for (const PrefixCase& c :
+       {PrefixCase{"missing directory", "absent/run",
+                   "tarnwick-pilot: cannot write the result files under FOLDER/absent/run: "
+                   "directory FOLDER/absent: No such file or directory"},
+        PrefixCase{"under a regular file", "graph.dat/run",
+                   "tarnwick-pilot: cannot write the result files under FOLDER/graph.dat/run: "
+                   "FOLDER/graph.dat is not a directory"},
+        PrefixCase{"the instance as the result file", "graph.dat-as",
+                   "tarnwick-pilot: the instance FOLDER/graph.dat-as_result.json is one of the "
+                   "files a run under the output prefix FOLDER/graph.dat-as removes or writes"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folderWithInstance(nullptr);
+    const std::string prefix = folder + "/" + c.prefix;
+    const bool instanceIsResult = c.prefix == "graph.dat-as";
+    const std::string instance = instanceIsResult ? prefix + "_result.json" : folder + "/graph.dat";
+    std::ofstream(instance) << graph;
+    const runner::Result run =
+        runner::run(runner::mpiexec(2, {TARNWICK_PILOT, instance, prefix}), 60, folder);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find(std::regex_replace(c.message, std::regex("FOLDER"), folder)),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(runner::occurrences(run.err, "tarnwick: "), 0) << run.err;
+    // Refused before the bound objects are made or any node is bounded.
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(fixtures::readFile(instance), graph);
+    EXPECT_EQ(solver::allFilesBeside(folder + "/run"),
+              (std::set<std::string>{fs::path(instance).filename().string()}));
+  }
+}
+
 TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
   const std::string folder = folderWithInstance(nullptr);
   const runner::Result help =
