@@ -21,6 +21,7 @@
 #include "pilot/PilotProcess.h"
 #include "pilot/PilotWorker.h"
 #include "result/OutputFiles.h"
+#include "result/PrefixLock.h"
 #include "result/Version.h"
 #include "run/Deadline.h"
 #include "run/ProcessState.h"
@@ -60,16 +61,19 @@ bool readInstanceEverywhere(Process& p) {
   return false;
 }
 
-// Rank 0 checks the prefix of a run that writes a result file, as the
-// solver does, before any rank reads or solves: a result that cannot be
-// written would be lost only after the whole search. The job goes on only if
-// the prefix passed.
-bool claimPrefix(const Process& p) {
+// Rank 0 checks the prefix of a run that writes a result file and locks it
+// for the run, as the solver does, before any rank reads or solves: a result
+// that cannot be written would be lost only after the whole search. The job
+// goes on only if it could.
+bool claimPrefix(const Process& p, PrefixLock& lock) {
   int claimed = 1;
   if (p.rank == 0 && !p.run.prefix.empty()) {
     std::string problem = outputPrefixProblem(p.run.prefix);
     if (problem.empty()) {
       problem = instanceAmongOutput(p.run.prefix, p.run.instance, RunFiles::ResultOnly);
+    }
+    if (problem.empty()) {
+      problem = lock.take(p.run.prefix);
     }
     if (!problem.empty()) {
       std::cerr << problem << std::endl;
@@ -170,7 +174,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
               << std::endl;
     return finalizeWith(1);
   }
-  if (!claimPrefix(p)) {
+  // Held by rank 0 until this process ends.
+  PrefixLock lock;
+  if (!claimPrefix(p, lock)) {
     return finalizeWith(1);
   }
   read_params();

@@ -39,7 +39,7 @@ int runPilotProgram(const std::vector<std::string>& words,
 // signal, with the largest bound left. Returns the process's exit status: 0
 // after an orderly run, 128 + the signal's number in a process a signal
 // reached, 1 when the instance file is missing or malformed, the job has a
-// single process, or the prefix cannot be written or holds the instance
-// (refused before any rank reads the instance); MPI is finalised on every
-// path.
+// single process, or the prefix cannot be written, holds the instance or is
+// locked by another run (refused before any rank reads the instance);
+// MPI is finalised on every path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "result/AtomicFile.h"
+#include "result/PrefixLock.h"
 #include "run/ProgramName.h"
 
 namespace {
@@ -73,9 +74,9 @@ std::string removed(const std::string& path) {
   return programName() + ": cannot remove " + path + " of an earlier run: " + std::strerror(errno);
 }
 
-// Every file of `files` a run may write under `prefix`.
+// Every file of `files` a run may write under `prefix`, and its lock.
 std::vector<std::string> outputPaths(const std::string& prefix, RunFiles files) {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths = {prefixLockPath(prefix)};
   for (const std::string& suffix : kSuffixes) {
     if (files == RunFiles::Solver || suffix == "_result.json") {
       paths.push_back(prefix + suffix);

@@ -1,6 +1,9 @@
 // The checks and writes of the files beside the output prefix.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -10,6 +13,7 @@
 
 #include "result/AtomicFile.h"
 #include "result/OutputFiles.h"
+#include "result/PrefixLock.h"
 #include "run/ProgramName.h"
 #include "support/Fixtures.h"
 
@@ -137,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return instance;
                      },
                      RunFiles::Solver, "the same file as "},
+        InstanceCase{"LockNotYetThere", [](const fs::path& d) { return (d / "run.lock").string(); },
+                     RunFiles::ResultOnly, "is one of the files"},
         InstanceCase{"ReportNameForThePilot",
                      [](const fs::path& d) { return fileAt(d / "run_solve_opt.txt"); },
                      RunFiles::ResultOnly, ""},
@@ -144,6 +150,73 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& d) { return fileAt(d / "run_graph.dat"); },
                      RunFiles::Solver, ""}),
     [](const testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
+
+// A process that holds the lock until it is killed; reports on `ready` once
+// it holds it.
+pid_t holdLockInChild(const std::string& prefix) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    PrefixLock lock;
+    const char answer = lock.take(prefix).empty() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    while (true) pause();
+  }
+  close(ready[1]);
+  char answer = 'n';
+  const bool held = read(ready[0], &answer, 1) == 1 && answer == 'y';
+  close(ready[0]);
+  if (!held && child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+TEST(PrefixLock, ASecondHolderIsRefusedWithTheFirstNamedUntilTheFirstEndsEvenByKill) {
+  const std::string prefix = fixtures::freshOutputPrefix();
+  const std::string path = prefix + ".lock";
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+
+  const pid_t holder = holdLockInChild(prefix);
+  ASSERT_GT(holder, 0);
+  PrefixLock second;
+  const std::string refused = second.take(prefix);
+  EXPECT_FALSE(second.held());
+  EXPECT_NE(refused.find("cannot lock the output prefix " + prefix), std::string::npos) << refused;
+  EXPECT_NE(refused.find(path + " is held by process " + std::to_string(holder) + " on " + host),
+            std::string::npos)
+      << refused;
+  // The refused run left the holder's file as it was.
+  EXPECT_EQ(readFile(path), std::to_string(holder) + " " + host + "\n");
+
+  // Killed, the holder leaves its file behind, and that file blocks nobody.
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(second.take(prefix), "");
+  EXPECT_TRUE(second.held());
+  EXPECT_EQ(readFile(path), std::to_string(getpid()) + " " + host + "\n");
+
+  // Released, the file is gone and the prefix is free again.
+  second.release();
+  EXPECT_FALSE(fs::exists(path));
+  PrefixLock third;
+  EXPECT_EQ(third.take(prefix), "");
+}
+
+TEST(PrefixLock, ALockFileThatCannotBeOpenedRefusesTheRun) {
+  const std::string prefix = fixtures::freshOutputPrefix();
+  fs::create_directory(prefix + ".lock");
+  PrefixLock lock;
+  const std::string refused = lock.take(prefix);
+  EXPECT_FALSE(lock.held());
+  EXPECT_NE(refused.find("cannot open " + prefix + ".lock: "), std::string::npos) << refused;
+}
 
 // A write that fails half-way (here at the file-size limit, as on a full
 // disk) leaves the earlier file whole and no temporary file behind.
