@@ -189,6 +189,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   p.V.assign(p.n, 0);
   if (p.rank == 0) {
     pilot::runMaster(p);
+    // The result file is final: the lock goes now, not after MPI_Finalize,
+    // which a launcher that ends the job after a signal may not wait for.
+    lock.release();
   } else {
     pilot::runWorker(p);
   }

@@ -2,8 +2,11 @@
 // fixed instance file, and checks their reports against an independent
 // exact search. The node rules are off in the jobs' environment unless a
 // test switches them on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -373,6 +376,14 @@ TEST(PilotCommandLine, InstanceAndPrefixWriteTheResultFileAndASeedRepeatsTheRun)
   EXPECT_EQ(sequences[0], sequences[1]);
 }
 
+// Whether no process holds the lock file at `path`.
+bool isFreeLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
 // A prefix whose result file cannot be written, or would overwrite the
 // instance, is refused before any rank reads the instance or bounds a node:
 // rank 0 says why under the pilot's own name, every rank ends with status 1
@@ -600,7 +611,13 @@ TEST(PilotStop, SigtermEndsTheJobWithTheBestSetAndAProvenBound) {
       // mpiexec that got the signal itself ends with a status of its own.
       EXPECT_NE(result.exitStatus, 0) << result.err;
     }
-    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run_result.json"}));
+    // A master that the launcher killed before its end leaves the prefix's
+    // lock file behind, with nothing holding it any more.
+    std::set<std::string> files = solver::allFilesBeside(prefix);
+    if (!c.everyRank && files.erase("run.lock") == 1) {
+      EXPECT_TRUE(isFreeLock(prefix + ".lock"));
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"run_result.json"}));
 
     const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
     ASSERT_FALSE(json.empty()) << fixtures::readFile(prefix + "_result.json") << result.err;
