@@ -17,6 +17,7 @@
 #include "graph/StableSetCheck.h"
 #include "instance/InstanceReader.h"
 #include "result/OutputFiles.h"
+#include "result/PrefixLock.h"
 #include "result/Reports.h"
 #include "result/Version.h"
 #include "run/ErrorLine.h"
@@ -109,7 +110,16 @@ MasterEnd MasterScheduler::run() {
 
 std::optional<MasterEnd> MasterScheduler::setUp() {
   const std::string prefix = argv_[2];
+  // The instance is checked before the lock is taken, since the lock file
+  // itself could be the instance; no file is removed before the lock is
+  // held, so a refused run leaves another run's files alone.
   std::string problem = outputPrefixProblem(prefix);
+  if (problem.empty()) {
+    problem = instanceAmongOutput(prefix, argv_[1], RunFiles::Solver);
+  }
+  if (problem.empty()) {
+    problem = lock_.take(prefix);
+  }
   if (problem.empty()) {
     problem = removeEarlierOutput(prefix);
   }

@@ -13,6 +13,7 @@
 #include "driver/ProcessCensus.h"
 #include "driver/ProgressTable.h"
 #include "instance/InstanceReader.h"
+#include "result/PrefixLock.h"
 #include "result/ProcessFigures.h"
 #include "result/ResultJson.h"
 #include "run/Deadline.h"
@@ -56,9 +57,9 @@ struct MasterEnd {
 // table of busy workers; hands nodes to idle workers, collects their replies,
 // branches, writes the periodic files and ends the run with its report, with
 // the interrupted files when a signal asks for a stop, or as failed when a
-// worker fails or dies. Before the search it checks the output prefix, reads
-// the instance and checks that a bound of it fits in memory; a run that
-// cannot start tells every worker so, and each ends by itself.
+// worker fails or dies. Before the search it checks and locks the output
+// prefix, reads the instance and checks that a bound of it fits in memory; a
+// run that cannot start tells every worker so, and each ends by itself.
 class MasterScheduler {
  public:
   MasterScheduler(char** argv, int processCount, const MasterTimes& times,
@@ -154,6 +155,10 @@ class MasterScheduler {
 
   char** argv_;
   int processCount_;
+  // Held from the check of the prefix until the master's role ends (this
+  // object goes with it), so that no other run writes under the prefix
+  // meanwhile.
+  PrefixLock lock_;
   MasterTimes times_;
   ProcessCensus census_;
   MasterSettings settings_;

@@ -21,9 +21,12 @@
 #include "pilot/PilotProcess.h"
 #include "pilot/PilotWorker.h"
 #include "program/SelfLaunch.h"
+#include "result/OutputFiles.h"
+#include "result/PrefixLock.h"
 #include "result/Version.h"
 #include "run/Deadline.h"
 #include "run/ProcessState.h"
+#include "run/ProgramName.h"
 #include "run/RunClock.h"
 #include "run/RunSeed.h"
 #include "run/StopSignal.h"
@@ -57,6 +60,29 @@ bool readInstanceEverywhere(Process& p) {
               << std::endl;
   }
   return false;
+}
+
+// Rank 0 checks the prefix of a run that writes a result file and locks it
+// for the run, as the solver does, before any rank reads or solves: a result
+// that cannot be written would be lost only after the whole search. The job
+// goes on only if it could.
+bool claimPrefix(const Process& p, PrefixLock& lock) {
+  int claimed = 1;
+  if (p.rank == 0 && !p.run.prefix.empty()) {
+    std::string problem = outputPrefixProblem(p.run.prefix);
+    if (problem.empty()) {
+      problem = instanceAmongOutput(p.run.prefix, p.run.instance, RunFiles::ResultOnly);
+    }
+    if (problem.empty()) {
+      problem = lock.take(p.run.prefix);
+    }
+    if (!problem.empty()) {
+      std::cerr << problem << std::endl;
+      claimed = 0;
+    }
+  }
+  CHECK_MPI(MPI_Bcast(&claimed, 1, MPI_INT, 0, MPI_COMM_WORLD));
+  return claimed == 1;
 }
 
 int finalizeWith(int status) {
@@ -157,6 +183,8 @@ int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoun
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
   const double wallStart = wallClockSeconds();
+  // The messages of the code shared with the solver name this program.
+  setProgramName("tarnwick-pilot");
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
   installStopSignalHandlers();
   CHECK_MPI(MPI_Init(nullptr, nullptr));
@@ -176,6 +204,11 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
               << std::endl;
     return finalizeWith(1);
   }
+  // Held by rank 0 until this process ends.
+  PrefixLock lock;
+  if (!claimPrefix(p, lock)) {
+    return finalizeWith(1);
+  }
   read_params();
   p.rules = run.options.rules;
   if (!readInstanceEverywhere(p)) {
@@ -189,6 +222,9 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   int status = 0;
   if (p.rank == 0) {
     status = pilot::runMaster(p);
+    // The result file is final: the lock goes now, not after MPI_Finalize,
+    // which a launcher that ends the job after a signal may not wait for.
+    lock.release();
   } else {
     pilot::runWorker(p);
     status = stopSignal() != 0 ? exitStatusAfterSignal(stopSignal()) : 0;

@@ -44,5 +44,7 @@ int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoun
 // kExitLimitReached in the master at the time limit, 128 + the signal's
 // number in a process a signal reached (in the master also when the signal
 // reached the workers alone), 1 when the instance file is missing or
-// malformed or the job has a single process; MPI is finalised on every path.
+// malformed, the job has a single process, or the prefix cannot be written,
+// holds the instance or is locked by another run (refused before any rank
+// reads the instance); MPI is finalised on every path.
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects);

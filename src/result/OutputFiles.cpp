@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "result/AtomicFile.h"
+#include "result/PrefixLock.h"
+#include "run/ProgramName.h"
 
 namespace {
 
@@ -59,21 +61,74 @@ bool isTemporarySolutionName(const std::string& name, const std::string& stem) {
     return false;
   }
   rest.resize(rest.size() - txt.size());
-  return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // The run numbers its files from 1, without leading zeros: "_solve_temp_07.txt" is
+  // no file of a run and is left alone.
+  return rest.front() != '0' &&
+         std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string removed(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
     return "";
   }
-  return "tarnwick: cannot remove " + path + " of an earlier run: " + std::strerror(errno);
+  return programName() + ": cannot remove " + path + " of an earlier run: " + std::strerror(errno);
+}
+
+// Every file of `files` a run may write under `prefix`, and its lock.
+std::vector<std::string> outputPaths(const std::string& prefix, RunFiles files) {
+  std::vector<std::string> paths = {prefixLockPath(prefix)};
+  for (const std::string& suffix : kSuffixes) {
+    if (files == RunFiles::Solver || suffix == "_result.json") {
+      paths.push_back(prefix + suffix);
+      paths.push_back(prefix + suffix + kPartSuffix);
+    }
+  }
+  if (files == RunFiles::Solver) {
+    const std::string stem = nameOf(prefix) + kTemporarySolutionStem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directoryOf(prefix), error)) {
+      if (isTemporarySolutionName(entry.path().filename().string(), stem)) {
+        paths.push_back(entry.path().string());
+      }
+    }
+  }
+  return paths;
+}
+
+// The path as an absolute one without "." and "..", for a comparison of names.
+std::string normalPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return (error ? fs::path(path) : absolute).lexically_normal().string();
 }
 
 }  // namespace
 
+std::string instanceAmongOutput(const std::string& prefix, const std::string& instance,
+                                RunFiles files) {
+  struct stat input {};
+  const bool inputExists = ::stat(instance.c_str(), &input) == 0;
+  const std::string instanceName = normalPath(instance);
+  const std::string start = programName() + ": the instance " + instance + " is ";
+  const std::string end = "one of the files a run under the output prefix " + prefix +
+                          " removes or writes; give another prefix";
+  for (const std::string& path : outputPaths(prefix, files)) {
+    if (normalPath(path) == instanceName) {
+      return start + end;
+    }
+    struct stat output {};
+    if (inputExists && ::stat(path.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+        output.st_ino == input.st_ino) {
+      return start + "the same file as " + path + ", " + end;
+    }
+  }
+  return "";
+}
+
 std::string outputPrefixProblem(const std::string& prefix) {
   const std::string directory = directoryOf(prefix);
-  const std::string start = "tarnwick: cannot write the result files under " + prefix + ": ";
+  const std::string start =
+      programName() + ": cannot write the result files under " + prefix + ": ";
   struct stat info {};
   if (::stat(directory.c_str(), &info) != 0) {
     return start + "directory " + directory + ": " + std::strerror(errno);
@@ -126,7 +181,7 @@ bool writeOutputFile(const std::string& path, const std::string& contents) {
     if (problem.empty()) {
       return true;
     }
-    std::cerr << "tarnwick: " << problem
+    std::cerr << programName() << ": " << problem
               << (attempt == 1 ? "; trying once more" : "; the file is not written") << std::endl;
   }
   return false;

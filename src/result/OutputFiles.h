@@ -13,6 +13,18 @@
 // nothing is in the way.
 std::string outputPrefixProblem(const std::string& prefix);
 
+// The files a run may write under its prefix beside the lock: the solver's
+// reports, result, error and temporary-solution files, or the pilot's result
+// file alone; each with its temporary ".part" name.
+enum class RunFiles { Solver, ResultOnly };
+
+// Why `instance` cannot be read by a run under `prefix`: it is one of the
+// files that run removes or writes there (`files` and the lock; by name, or
+// the same file by device and inode, as a hard or symbolic link), so the run
+// would delete or overwrite its own input. Empty when it is none of them.
+std::string instanceAmongOutput(const std::string& prefix, const std::string& instance,
+                                RunFiles files);
+
 // Removes every file an earlier run may have left under `prefix` (reports,
 // result, error file, temporary-solution files, temporary ".part" names), so
 // that none of them can be taken for this run's. Returns why one could not be

@@ -1,14 +1,20 @@
 // The real solver under mpiexec: results checked independently, reports byte
 // for byte, the start-up refusals and every input error of the reader.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SolverOutput.h"
@@ -586,6 +592,114 @@ TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsRefusedOrReadAsTheFormatNamed) {
   ASSERT_EQ(list.result.exitStatus, 0) << list.result.err;
   EXPECT_EQ(numberAfter(list.result.out, "\nvalue: "), 5);
   EXPECT_EQ(list.result.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hostName() {
+  char host[256] = {};
+  return gethostname(host, sizeof(host) - 1) == 0 ? std::string(host) : std::string();
+}
+
+// An instance that is one of the files of its own prefix, by name or as a
+// hard link under another name: the run is refused before it removes
+// anything, and the instance stays as it was.
+TEST(TarnwickEndToEnd, AnInstanceAmongTheFilesOfItsPrefixIsKeptAndTheRunRefused) {
+  const std::string graph = fixtures::rudyText(fixtures::petersen());
+  struct InstanceCase {
+    std::string outputSuffix;  // the file of the prefix that holds the instance
+    bool hardLink;             // the instance is given by another name of that file
+  };
+  for (const InstanceCase& c :
+       {InstanceCase{"_solve_opt.txt", false}, InstanceCase{"_error.txt", false},
+        InstanceCase{"_result.json", true}}) {
+    SCOPED_TRACE(c.outputSuffix);
+    const std::string prefix = fixtures::freshOutputPrefix();
+    const std::string output = prefix + c.outputSuffix;
+    std::ofstream(output) << graph;
+    std::string instance = output;
+    if (c.hardLink) {
+      instance = fixtures::freshTempPath("graph");
+      fs::create_hard_link(output, instance);
+    }
+    const solver::Run run = solver::solveFile(TARNWICK_PROGRAM, instance, prefix, 2, {"--quiet"});
+    EXPECT_EQ(run.result.exitStatus, 1) << run.result.err;
+    EXPECT_NE(run.result.err.find("tarnwick: the instance " + instance + " is "), std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("one of the files a run under the output prefix " + prefix +
+                                  " removes or writes; give another prefix"),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(readFile(output), graph);
+    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run" + c.outputSuffix}));
+  }
+}
+
+// A run holds its prefix's lock from before it reads the instance (here a
+// FIFO that no one writes yet) to its end. A second run on the prefix, of
+// either program, is refused with the holder named and touches nothing; the
+// first then ends with its own files, and a lock file that no process holds
+// any more blocks no later run.
+TEST(TarnwickEndToEnd, ASecondRunOnALockedPrefixIsRefusedAndTheFirstKeepsItsFiles) {
+  const std::string prefix = fixtures::freshOutputPrefix();
+  const std::string lock = prefix + ".lock";
+  const std::string fifo = fixtures::freshTempPath("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  runner::Job first(solver::solveCommand(TARNWICK_PROGRAM, fifo, prefix, 2, {"--quiet"}));
+  while (readFile(lock).empty() && first.running() && first.secondsSoFar() < 60) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string holder = readFile(lock);
+  if (holder.empty()) {
+    FAIL() << "no lock taken: " << first.finish(1.0).err;
+  }
+  const pid_t master = std::stoi(holder);
+  EXPECT_TRUE(runner::isRank(master, 0)) << holder;
+  EXPECT_EQ(holder, std::to_string(master) + " " + hostName() + "\n");
+
+  const Graph other = fixtures::cycle(7);
+  const std::string otherInstance = fixtures::writeRudyTempFile(other);
+  for (const char* program : {TARNWICK_PROGRAM, TARNWICK_PILOT}) {
+    SCOPED_TRACE(program);
+    const solver::Run second = solver::solveFile(program, otherInstance, prefix, 2);
+    EXPECT_EQ(second.result.exitStatus, 1) << second.result.err;
+    EXPECT_NE(second.result.err.find("cannot lock the output prefix " + prefix +
+                                     ": another run writes its files there: " + lock +
+                                     " is held by process " + std::to_string(master) + " on " +
+                                     hostName()),
+              std::string::npos)
+        << second.result.err;
+    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run.lock"}));
+    EXPECT_EQ(readFile(lock), holder);
+  }
+
+  // Without blocking: a first run that is gone has no reader on the FIFO.
+  const std::string contents = fixtures::rudyText(fixtures::petersen());
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(writer, 0) << "the first run no longer reads its instance";
+  if (writer >= 0) {
+    EXPECT_EQ(write(writer, contents.data(), contents.size()),
+              static_cast<ssize_t>(contents.size()));
+    close(writer);
+  }
+  const solver::Run firstRun{first.finish(120), prefix};
+  expectOptimal(firstRun, fixtures::petersen(), 4);
+  EXPECT_EQ(solver::allFilesBeside(prefix),
+            (std::set<std::string>{"run_result.json", "run_solve_opt.txt"}));
+  const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.at("value"), "4");
+  EXPECT_EQ(json.at("instance"), fifo);
+
+  std::ofstream(lock) << "999999 a-host-long-gone\n";
+  expectOptimal(solver::solveFile(TARNWICK_PROGRAM, otherInstance, prefix, 2, {"--quiet"}), other,
+                3);
+  EXPECT_FALSE(fs::exists(lock));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // fixed instance file, and checks their reports against an independent
 // exact search. The node rules are off in the jobs' environment unless a
 // test switches them on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -376,6 +379,57 @@ TEST(PilotCommandLine, InstanceAndPrefixWriteTheResultFileAndASeedRepeatsTheRun)
   EXPECT_EQ(sequences[0], sequences[1]);
 }
 
+// Whether no process holds the lock file at `path`.
+bool isFreeLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
+// A prefix whose result file cannot be written, or would overwrite the
+// instance, is refused before any rank reads the instance or bounds a node:
+// rank 0 says why under the pilot's own name, every rank ends with status 1
+// and the instance stays as it was.
+TEST(PilotCommandLine, APrefixThatCannotTakeTheResultIsRefusedBeforeTheSolve) {
+  const std::string graph = fixtures::rudyText(fixtures::petersen());
+  struct PrefixCase {
+    std::string name;
+    std::string prefix;   // below the folder; "INSTANCE_result.json" names the instance
+    std::string message;  // a part of standard error
+  };
+  for (const PrefixCase& c :
+       {PrefixCase{"missing directory", "absent/run",
+                   "tarnwick-pilot: cannot write the result files under FOLDER/absent/run: "
+                   "directory FOLDER/absent: No such file or directory"},
+        PrefixCase{"under a regular file", "graph.dat/run",
+                   "tarnwick-pilot: cannot write the result files under FOLDER/graph.dat/run: "
+                   "FOLDER/graph.dat is not a directory"},
+        PrefixCase{"the instance as the result file", "graph.dat-as",
+                   "tarnwick-pilot: the instance FOLDER/graph.dat-as_result.json is one of the "
+                   "files a run under the output prefix FOLDER/graph.dat-as removes or writes"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folderWithInstance(nullptr);
+    const std::string prefix = folder + "/" + c.prefix;
+    const bool instanceIsResult = c.prefix == "graph.dat-as";
+    const std::string instance = instanceIsResult ? prefix + "_result.json" : folder + "/graph.dat";
+    std::ofstream(instance) << graph;
+    const runner::Result run =
+        runner::run(runner::mpiexec(2, {TARNWICK_PILOT, instance, prefix}), 60, folder);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find(std::regex_replace(c.message, std::regex("FOLDER"), folder)),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(runner::occurrences(run.err, "tarnwick: "), 0) << run.err;
+    // Refused before the bound objects are made or any node is bounded.
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(fixtures::readFile(instance), graph);
+    EXPECT_EQ(solver::allFilesBeside(folder + "/run"),
+              (std::set<std::string>{fs::path(instance).filename().string()}));
+  }
+}
+
 TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
   const std::string folder = folderWithInstance(nullptr);
   const runner::Result help =
@@ -603,7 +657,13 @@ TEST(PilotStop, SigtermEndsTheJobWithTheBestSetAndAProvenBound) {
       // mpiexec that got the signal itself ends with a status of its own.
       EXPECT_NE(result.exitStatus, 0) << result.err;
     }
-    EXPECT_EQ(solver::allFilesBeside(prefix), (std::set<std::string>{"run_result.json"}));
+    // A master that the launcher killed before its end leaves the prefix's
+    // lock file behind, with nothing holding it any more.
+    std::set<std::string> files = solver::allFilesBeside(prefix);
+    if (!c.everyRank && files.erase("run.lock") == 1) {
+      EXPECT_TRUE(isFreeLock(prefix + ".lock"));
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"run_result.json"}));
 
     const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
     ASSERT_FALSE(json.empty()) << fixtures::readFile(prefix + "_result.json") << result.err;
