@@ -133,9 +133,19 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     return 0;
   }
   if (processCount < 2) {
-    return refuse(rank,
-                  "tarnwick needs at least two processes (one master and one worker), "
-                  "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
+    std::string reason =
+        "tarnwick needs at least two processes (one master and one worker), "
+        "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>";
+    if (options.processes > 0) {
+      // The launcher decides how many ranks there are; a count for the
+      // self-launch cannot change that.
+      reason += "\ntarnwick: -n " + std::to_string(options.processes) +
+                " is ignored under an MPI launcher, which started this job with one process; "
+                "give the count to the launcher (mpiexec -n " +
+                std::to_string(options.processes) + " ..., srun -n " +
+                std::to_string(options.processes) + " ...)";
+    }
+    return refuse(rank, reason.c_str());
   }
   // Workers poll the deadline inside long solves, on the wall clock from
   // their own start, which is no earlier than the master's.

@@ -223,13 +223,24 @@ TEST(TarnwickEndToEnd, MissingArgumentsAndASingleProcessAreRefused) {
       << usage.err;
   EXPECT_EQ(usage.out, "");
 
+  // Under a launcher -n cannot add processes, and the refusal says so when
+  // it was given.
   const Graph graph = fixtures::cycle(5);
-  const solver::Run alone = solve(graph, 1);
-  EXPECT_EQ(alone.result.exitStatus, 1);
-  EXPECT_EQ(runner::occurrences(alone.result.err, "tarnwick needs at least two processes"), 1)
-      << alone.result.err;
-  EXPECT_EQ(alone.result.out, "");
-  EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"-n", "3"}}) {
+    SCOPED_TRACE(extra.empty() ? "without -n" : "with -n 3");
+    const solver::Run alone = solve(graph, 1, extra);
+    EXPECT_EQ(alone.result.exitStatus, 1);
+    EXPECT_EQ(runner::occurrences(alone.result.err, "tarnwick needs at least two processes"), 1)
+        << alone.result.err;
+    EXPECT_EQ(runner::occurrences(alone.result.err,
+                                  "tarnwick: -n 3 is ignored under an MPI launcher, which started "
+                                  "this job with one process"),
+              extra.empty() ? 0 : 1)
+        << alone.result.err;
+    EXPECT_EQ(alone.result.out, "");
+    EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
+  }
 }
 
 // The same graph in DIMACS, with a comment, the edges in reverse order and
@@ -463,13 +474,23 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
   struct StartCase {
     std::vector<std::string> command;
     int processes;
+    bool warnsOfCrowdedCores;
   };
   // The count of -n, and by default one process per core of the affinity
-  // mask, but never fewer than two.
+  // mask, but never fewer than two. A Slurm allocation without srun (a batch
+  // script has SLURM_PROCID) is no launcher. More than four processes a core
+  // start with a warning.
+  const std::string crowded =
+      "tarnwick: warning: 5 processes on 1 usable core (more than 4 a core)";
   for (const StartCase& c :
-       {StartCase{{TARNWICK_PROGRAM, instance, "PREFIX", "-n", "3"}, 3},
-        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX"}, 2}}) {
-    SCOPED_TRACE(c.processes);
+       {StartCase{{TARNWICK_PROGRAM, instance, "PREFIX", "-n", "3"}, 3, false},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX"}, 2, false},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX", "-n", "5"}, 5, true},
+        StartCase{{"env", "SLURM_PROCID=0", "SLURM_NTASKS=4", TARNWICK_PROGRAM, instance, "PREFIX",
+                   "-n", "3"},
+                  3,
+                  false}}) {
+    SCOPED_TRACE(c.command.front() + " " + c.command[1] + ", " + std::to_string(c.processes));
     const std::string prefix = fixtures::freshOutputPrefix();
     std::vector<std::string> command = c.command;
     std::replace(command.begin(), command.end(), std::string("PREFIX"), prefix);
@@ -478,6 +499,8 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
     const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.at("processes"), std::to_string(c.processes));
+    EXPECT_EQ(runner::occurrences(run.result.err, crowded), c.warnsOfCrowdedCores ? 1 : 0)
+        << run.result.err;
     EXPECT_TRUE(run.result.leftBehind.empty());
   }
 }
