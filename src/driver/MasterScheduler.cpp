@@ -418,10 +418,13 @@ void MasterScheduler::limitEnd(RunStatus status) {
   drainAndStopWorkers(always);
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
+  const std::string limitLine = status == RunStatus::NodeLimit
+                                    ? nodeLimitLine(settings_.nodeLimit)
+                                    : timeLimitLine(deadline_.limitSeconds());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued,
-                         deadline_.limitSeconds());
+                         limitLine);
   fileNotWritten_ |= !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_,
-                                        queued, deadline_.limitSeconds());
+                                        queued, limitLine);
   finish(status, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 

@@ -113,7 +113,7 @@ class MasterScheduler {
   bool timeChecks();
   void optimalEnd();
   // The end at the time limit, and the same end at the node limit, whose
-  // status goes only to the result file and the progress table.
+  // reports are headed by the limit that ended the run.
   void limitEnd(RunStatus status);
   MasterEnd interruptedEnd(int signal);
   MasterEnd failedEnd();

@@ -336,7 +336,7 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
   };
   for (const LimitCase& c :
        {LimitCase{{"--time-limit", "0.001"}, "TIME_LIMIT", "Time limit 0.001 exceeded."},
-        LimitCase{{"--node-limit=2"}, "NODE_LIMIT", "Time limit 43200 exceeded."}}) {
+        LimitCase{{"--node-limit=2"}, "NODE_LIMIT", "Node limit 2 reached."}}) {
     SCOPED_TRACE(c.status);
     const std::string prefix = fixtures::freshOutputPrefix();
     std::vector<std::string> program = {TARNWICK_PROGRAM};
