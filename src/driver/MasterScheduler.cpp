@@ -20,6 +20,7 @@
 #include "result/OutputFiles.h"
 #include "result/Version.h"
 #include "run/ErrorLine.h"
+#include "run/ExitStatus.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "run/StopSignal.h"
@@ -86,7 +87,7 @@ MasterEnd MasterScheduler::run() {
   while (true) {
     if (dispatchPass()) {
       optimalEnd();
-      return {exitStatus(0), true};
+      return {exitStatus(kExitOptimal), true};
     }
     if (activeCount_ == 0) {
       continue;
@@ -94,7 +95,7 @@ MasterEnd MasterScheduler::run() {
     const Phase phase = receivePhase();
     if (phase == Phase::TimeLimit || phase == Phase::NodeLimit) {
       limitEnd(phase == Phase::TimeLimit ? RunStatus::TimeLimit : RunStatus::NodeLimit);
-      return {exitStatus(0), true};
+      return {exitStatus(kExitLimitReached), true};
     }
     // A launcher that tears the job down after a rank died signals the
     // others: the signal is then no request for a stop.
@@ -119,6 +120,9 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   }
   InstanceFile file = readInstanceFile(argv_[1], stopRequested, settings_.reading);
   if (file.status == InstanceFileStatus::Stopped) {
+    // No result line: nothing is known of the graph yet, not even its size.
+    std::cerr << "tarnwick: stopped by signal " << stopSignal()
+              << " before the instance was read; no result" << std::endl;
     return endBeforeStart(exitStatusAfterSignal(stopSignal()));
   }
   if (file.status != InstanceFileStatus::Read) {
@@ -149,7 +153,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     return startUpInterruptedEnd(stopSignal());
   }
   if (!boundFitsInMemory(root)) {
-    return endBeforeStart(1);
+    return endBeforeStart(kExitBadInput);
   }
   sendInstances();
   return std::nullopt;
@@ -161,7 +165,7 @@ bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
 
 std::optional<MasterEnd> MasterScheduler::startWithSplitRoot(Graph& graph, const Subproblem& root) {
   if (!boundFitsInMemory(root)) {
-    return endBeforeStart(1);
+    return endBeforeStart(kExitBadInput);
   }
   sendInstances();
   rampUp();
@@ -447,7 +451,7 @@ MasterEnd MasterScheduler::interruptedEnd(int signal) {
 // after the other workers had a moment to hand back their nodes; a dead
 // worker's node stays held, a failed one's bound is kept in lostBound_, so
 // the reported bound stays an upper bound. The run is not complete, so it is
-// never reported as optimal, and its exit status is 1.
+// never reported as optimal, and its exit status is kExitFailed.
 MasterEnd MasterScheduler::failedEnd() {
   std::cerr << "tarnwick: " << failure_ << "; the run ends FAILED, keeping the best stable set "
             << "found so far (value " << g_lowerBound << ")" << std::endl;
@@ -458,11 +462,12 @@ MasterEnd MasterScheduler::failedEnd() {
   drainAndStopWorkers(inGrace);
   const int stopped = processCount_ - 1 - activeCount_;
   finish(RunStatus::Failed, times_.clock() - times_.startTime, stopped, inGrace);
-  return {1, activeCount_ == 0 && !workerDied_};
+  return {kExitFailed, activeCount_ == 0 && !workerDied_};
 }
 
 int MasterScheduler::exitStatus(int status) const {
-  return status == 0 && fileNotWritten_ ? kExitOutputFileNotWritten : status;
+  const bool completeEnd = status == kExitOptimal || status == kExitLimitReached;
+  return completeEnd && fileNotWritten_ ? kExitOutputFileNotWritten : status;
 }
 
 void MasterScheduler::writeInterruptedFiles(double wallSeconds, const ProcessFigures& workerFigures,

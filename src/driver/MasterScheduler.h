@@ -118,7 +118,8 @@ class MasterScheduler {
   MasterEnd interruptedEnd(int signal);
   MasterEnd failedEnd();
   // The exit status of an end that would be `status`, made
-  // kExitOutputFileNotWritten when it is 0 and a file could not be written.
+  // kExitOutputFileNotWritten when it is kExitOptimal or kExitLimitReached
+  // and a file could not be written.
   int exitStatus(int status) const;
   // Receives a failed reply and keeps what the worker held in the bound.
   void handleFailure(int worker);

@@ -16,7 +16,13 @@ namespace {
 TEST(DeadlineEndToEnd, BothProgramsEndSoonAfterTheLimitWhileABoundIsComputed) {
   const Graph graph = fixtures::makeGraph(512, codingEdges("1zc", 512));
   constexpr double kLimit = 1.0;
-  for (const char* program : {TARNWICK_PROGRAM, TARNWICK_PILOT}) {
+  struct ProgramCase {
+    const char* program;
+    int exitStatus;
+  };
+  // tarnwick's status says that a limit ended the search.
+  for (const ProgramCase c : {ProgramCase{TARNWICK_PROGRAM, 2}, ProgramCase{TARNWICK_PILOT, 0}}) {
+    const char* program = c.program;
     SCOPED_TRACE(program);
     const auto start = std::chrono::steady_clock::now();
     const solver::Run run =
@@ -24,7 +30,7 @@ TEST(DeadlineEndToEnd, BothProgramsEndSoonAfterTheLimitWhileABoundIsComputed) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.err;
     const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
     EXPECT_EQ(json.at("status"), "TIME_LIMIT");
     EXPECT_GE(std::stod(json.at("wall_seconds")), kLimit);

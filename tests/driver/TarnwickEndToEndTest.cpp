@@ -46,6 +46,22 @@ std::string withoutTotalTime(const std::string& report) {
   return std::regex_replace(report, std::regex("total time: [^\n]*\n"), "total time: T\n");
 }
 
+const std::string kResultLine =
+    "  value [0-9]+  best bound [0-9.]+  nodes [0-9]+  seconds [0-9.]+\n";
+
+// Standard error of a quiet run that ended with `status` and exit status 0:
+// its result line alone.
+void expectOnlyResultLine(const std::string& err, const std::string& status) {
+  EXPECT_TRUE(std::regex_match(err, std::regex("result: " + status + kResultLine))) << err;
+}
+
+// The same for another exit status, after which mpiexec adds its own note.
+void expectResultLineWithoutTable(const std::string& err, const std::string& status) {
+  EXPECT_EQ(runner::occurrences(err, "result: "), 1) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex("(^|\n)result: " + status + kResultLine))) << err;
+  EXPECT_EQ(err.find("incumbent"), std::string::npos) << err;
+}
+
 // The run ended normally with the optimum of `graph`, on the console and in
 // the file, and the stable set in the file is one of that size.
 void expectOptimal(const solver::Run& run, const Graph& graph, int alpha) {
@@ -326,7 +342,9 @@ Graph fiveDisjointFiveCycles() {
   return fixtures::makeGraph(25, edges);
 }
 
-TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
+// Each limit heads its reports with its own line, and the status says that
+// a limit ended the search; a quiet run still prints its result line.
+TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheirReportsAndStatusTwo) {
   const Graph graph = fiveDisjointFiveCycles();
   const std::string instance = fixtures::writeRudyTempFile(graph);
   struct LimitCase {
@@ -344,8 +362,10 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
     program.push_back(instance);
     program.insert(program.end(), kRulesOff.begin(), kRulesOff.end());
     program.push_back(prefix);
+    program.push_back("--quiet");
     const runner::Result result = runner::run(runner::mpiexec(3, program), 60);
-    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    ASSERT_EQ(result.exitStatus, 2) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Time limit 43200"), std::string::npos) << result.out;
     EXPECT_EQ(runner::occurrences(result.out, "\n" + c.header + "\nAPPROXIMATE SOLUTION\n"), 1)
         << result.out;
     EXPECT_EQ(solver::filesBeside(prefix), (std::set<std::string>{"run_solve_app.txt"}));
@@ -355,7 +375,7 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.at("status"), c.status);
     EXPECT_GE(std::stod(json.at("best_bound")), 10.0);
-    EXPECT_NE(result.err.find("result: " + c.status + "  value "), std::string::npos) << result.err;
+    expectResultLineWithoutTable(result.err, c.status);
   }
 }
 
@@ -371,7 +391,7 @@ TEST(TarnwickEndToEnd, CliqueOptionReportsAMaximumCliqueInTheFileNumbers) {
   EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), 4);
   EXPECT_EQ(solver::stableSetIn(readFile(run.prefix + "_solve_opt.txt")),
             (std::vector<int>{2, 3, 5, 6}));
-  EXPECT_EQ(run.result.err, "");
+  expectOnlyResultLine(run.result.err, "OPTIMAL");
   const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
   ASSERT_FALSE(json.empty());
   EXPECT_EQ(json.at("clique"), "true");
@@ -527,7 +547,7 @@ TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsReadAsRudyWithAWarningOrAsTheEdgeLis
                         {"--quiet", "--format", "edgelist"});
   ASSERT_EQ(list.result.exitStatus, 0) << list.result.err;
   EXPECT_EQ(numberAfter(list.result.out, "\nvalue: "), 5);
-  EXPECT_EQ(list.result.err, "");
+  expectOnlyResultLine(list.result.err, "OPTIMAL");
 }
 
 }  // namespace
