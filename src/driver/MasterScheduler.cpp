@@ -32,6 +32,10 @@ namespace {
 // launcher that got the signal itself ends the job about a second later.
 constexpr double kStopGraceSeconds = 0.8;
 constexpr double kLivenessCheckSeconds = 1.0;
+// What a process holds of the instance, per vertex and per edge: its own
+// copy (8 bytes an edge), the lists it came in or goes out in, and the graph
+// of a node as large as the input, built from it.
+constexpr double kBytesHeldPerVertexOrEdge = 32.0;
 
 bool always() { return true; }
 
@@ -216,14 +220,36 @@ bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
       !census_.memoryPerProcessBytes) {
     return true;
   }
-  const double needed = g_ubndComp->memoryEstimateBytes(instance_.n, instance_.m);
+  // What a worker's node rules leave of the root, and of any node below it,
+  // is what a bound is computed on: a large sparse graph may leave nothing.
+  GraphSize largest;
+  double bound = 0.0;
+  for (const GraphSize& piece : boundedPieces(settings_.rules, root.graph)) {
+    const double needed = g_ubndComp->memoryEstimateBytes(piece.vertices, piece.edges);
+    if (needed > bound) {
+      bound = needed;
+      largest = piece;
+    }
+  }
+  const double held = kBytesHeldPerVertexOrEdge * (static_cast<double>(instance_.n) + instance_.m);
+  const double needed = bound + held;
   const double available = *census_.memoryPerProcessBytes;
   if (needed <= available) {
     return true;
   }
-  std::cerr << "tarnwick: a bound of this instance (" << instance_.n << " vertices, " << instance_.m
-            << " edges) needs about " << gibibytes(needed)
-            << " of memory, but each process can count on about " << gibibytes(available)
+  std::cerr << "tarnwick: a run on this instance (" << instance_.n << " vertices, " << instance_.m
+            << " edges) needs about " << gibibytes(needed) << " of memory on a worker ("
+            << gibibytes(held) << " for the instance, which every process holds";
+  if (largest.vertices == 0) {
+    std::cerr << "; the node rules leave nothing to bound";
+  } else if (largest.vertices == instance_.n && largest.edges == instance_.m) {
+    std::cerr << ", and " << gibibytes(bound) << " for a bound of the whole graph";
+  } else {
+    std::cerr << ", and " << gibibytes(bound)
+              << " for a bound of the largest piece the node rules leave, " << largest.vertices
+              << " vertices and " << largest.edges << " edges";
+  }
+  std::cerr << "), but each process can count on about " << gibibytes(available)
             << " (what the node has available, shared by the job's processes on it); "
                "--memory-check=0 runs it anyway"
             << std::endl;

@@ -551,3 +551,61 @@ TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsReadAsRudyWithAWarningOrAsTheEdgeLis
 }
 
 }  // namespace
+
+namespace {
+
+// "n m" and the edges of a rudy file.
+std::string rudyOf(int n, const std::vector<Edge>& edges) {
+  std::string text = std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
+  for (const Edge& e : edges) {
+    text += std::to_string(e.vertex1) + " " + std::to_string(e.vertex2) + " 1\n";
+  }
+  return text;
+}
+
+// The memory check estimates the bound of what the node rules leave: large
+// sparse graphs that they settle run (a bound of the whole graph would need
+// far more than any machine has), and a graph with a piece no rule touches is
+// refused for that piece.
+TEST(TarnwickEndToEnd, TheMemoryCheckEstimatesWhatTheNodeRulesLeave) {
+  std::vector<Edge> matching;
+  for (int v = 1; v < 10000; v += 2) matching.push_back({v, v + 1});
+  // A cycle of 100,000 vertices, then a matching on 10,000 more.
+  std::vector<Edge> cycleAndMatching = fixtures::cycleEdges(100000);
+  for (int v = 100001; v < 110000; v += 2) cycleAndMatching.push_back({v, v + 1});
+  struct MemoryCase {
+    std::string name;
+    std::string instance;
+    int exitStatus;
+    int value;            // of an optimal end
+    std::string refusal;  // of a refused one
+  };
+  const std::vector<MemoryCase> cases = {
+      {"a perfect matching on 10,000 vertices", rudyOf(10000, matching), 0, 5000, ""},
+      {"1,000,000 vertices and one edge", "1000000 1\n1 2 1\n", 0, 999999, ""},
+      {"a cycle beside a matching", rudyOf(110000, cycleAndMatching), 1, 0,
+       "tarnwick: a run on this instance (110000 vertices, 105000 edges) needs about "},
+  };
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const solver::Run run =
+        solver::solveFile(TARNWICK_PROGRAM, fixtures::writeTempFile(c.instance),
+                          fixtures::freshOutputPrefix(), 3, {"--quiet", "--local-search=0"});
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.err;
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), c.value) << run.result.err;
+      expectOnlyResultLine(run.result.err, "OPTIMAL");
+    } else {
+      EXPECT_EQ(runner::occurrences(run.result.err, c.refusal), 1) << run.result.err;
+      EXPECT_EQ(runner::occurrences(run.result.err,
+                                    " for a bound of the largest piece the node rules leave, "
+                                    "100000 vertices and 100000 edges), but each process"),
+                1)
+          << run.result.err;
+      EXPECT_TRUE(solver::allFilesBeside(run.prefix).empty());
+    }
+  }
+}
+
+}  // namespace
