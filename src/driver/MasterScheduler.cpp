@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,37 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
 }
 
 MasterEnd MasterScheduler::run() {
+  try {
+    return search();
+  } catch (const std::bad_alloc&) {
+    return outOfMemoryEnd();
+  }
+}
+
+// Design decision: before any worker got the instance the run has not
+// started, and ends like one refused for its size; afterwards it ends as
+// failed, with what it has.
+MasterEnd MasterScheduler::outOfMemoryEnd() {
+  if (!instancesSent_) {
+    std::cerr << "tarnwick: out of memory (std::bad_alloc) on the master ";
+    if (instance_.n > 0) {
+      std::cerr << "with the instance (" << instance_.n << " vertices, " << instance_.m
+                << " edges)";
+    } else {
+      std::cerr << "while reading the instance";
+    }
+    std::cerr << ", before the search: the instance is too large for the memory of one process"
+              << std::endl;
+    return endBeforeStart(kExitBadInput);
+  }
+  if (failure_.empty()) {
+    failure_ = "the master ran out of memory (std::bad_alloc) with " +
+               std::to_string(queue_.size()) + " open nodes";
+  }
+  return failedEnd();
+}
+
+MasterEnd MasterScheduler::search() {
   if (const std::optional<MasterEnd> end = setUp()) {
     return *end;
   }
@@ -195,8 +227,12 @@ void MasterScheduler::findStartUpSet(Graph& graph) {
 }
 
 void MasterScheduler::sendInstances() {
+  const InstanceLists lists = instanceLists(instance_);
+  // From here on every worker holds the instance or is about to: a failure
+  // ends the run as failed, no longer as one that never started.
+  instancesSent_ = true;
   for (int w = 1; w < processCount_; ++w) {
-    sendInstance(w, instance_);
+    sendInstance(w, lists);
   }
 }
 

@@ -68,6 +68,11 @@ class MasterScheduler {
  private:
   enum class Phase { Dispatch, TimeLimit, NodeLimit, Interrupted, Failed };
 
+  // The run itself; run() adds the end of a master that runs out of memory.
+  MasterEnd search();
+  // The end after std::bad_alloc in the master: refused before the workers
+  // got the instance, failed after.
+  MasterEnd outOfMemoryEnd();
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
   // True when the root is split for the workers before any bound: the rule
@@ -189,6 +194,8 @@ class MasterScheduler {
   std::string failure_;
   bool workerDied_ = false;
   bool keepNoChildSent_ = false;
+  // Set once the workers are being sent the instance.
+  bool instancesSent_ = false;
   // The largest bound of a node lost with a failed worker: the optimum may
   // still lie in it.
   double lostBound_;

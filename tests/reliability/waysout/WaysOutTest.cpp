@@ -74,6 +74,14 @@ Job endlessSearch(int processes, const char* program = TARNWICK_SCRIPTED_PROGRAM
                   extra);
 }
 
+// A clique instance of 1000 vertices whose complement has 499,499 edges, so
+// that its lists take about 2 MB, on the program whose ranks named by `cap`
+// cannot allocate more than 1 MB at once.
+Job cappedClique(int processes, const std::string& cap) {
+  return solverOn("1000 1\n1 2 1\n", processes, {"TARNWICK_ALLOCATION_CAP=" + cap + " 1000000"},
+                  TARNWICK_CAPPED_PROGRAM, {"--clique", "--local-search=0", "--quiet"});
+}
+
 // The solver on a FIFO as its instance. With `partialContents`, a writer
 // opens the FIFO, writes them and then stays silent with the FIFO open for
 // as long as the test runs; without, nobody ever opens it for writing.
@@ -307,12 +315,33 @@ std::vector<WayOut> waysOut() {
        [](int p) { return endlessSearch(p, TARNWICK_THROWING_PROGRAM, kQuiet); },
        kFewCounts,
        4,
-       "failed: out of memory (std::bad_alloc); the run ends FAILED",
+       "failed: out of memory (std::bad_alloc) on a node of ",
        "_result.json",
        {},
        kFailedJson,
        0.0,
        "FAILED"},
+      {"WorkerCannotHoldTheInstance",
+       [](int p) { return cappedClique(p, "workers"); },
+       kFewCounts,
+       4,
+       "failed: out of memory (std::bad_alloc) holding the instance (1000 vertices, 499499 "
+       "edges); the run ends FAILED",
+       "_result.json",
+       {},
+       kFailedJson,
+       0.0,
+       "FAILED"},
+      {"MasterOutOfMemory",
+       [](int p) { return cappedClique(p, "master"); },
+       kFewCounts,
+       1,
+       "tarnwick: out of memory (std::bad_alloc) on the master while reading the instance, before "
+       "the search",
+       "",
+       {},
+       "",
+       0.0},
       {"PilotOptimal",
        [=](int p) { return pilotOn(petersen, p); },
        kCounts,
