@@ -128,7 +128,8 @@ struct WayOut {
   // The longest the process that gets the signal may take to end; 0: any.
   double endsWithinSeconds = 0.0;
   // The status of the one result line on standard error, which every run
-  // that read its instance ends with, also a quiet one; empty: not looked at.
+  // that is not refused ends with once its instance is read, also a quiet
+  // one; empty: not looked at.
   std::string resultStatus;
 };
 
