@@ -17,13 +17,19 @@ markdown() {
 import csv, sys
 rows = list(csv.DictReader(open(sys.argv[1])))
 
+# tarnwick's exit statuses but 0, the only one that proves the optimum.
+ENDS = {"1": "refused", "2": "limit, not proven", "3": "a file not written", "4": "failed",
+        "130": "stopped", "143": "stopped"}
+
 def status(r, peer=""):
     if r[peer + "timeout"] == "yes":
         return "timeout"
     code = r[peer + "status"] if peer else r["exit_status"]
     if code == "memory":
         return "not run (memory)"
-    return "ok" if code == "0" else "exit " + code
+    if code == "0":
+        return "ok"
+    return "exit " + code + (" (" + ENDS[code] + ")" if not peer and code in ENDS else "")
 
 def line(cells):
     print("| " + " | ".join(cells) + " |")
@@ -178,7 +184,8 @@ list | while read -r name kind file expected; do
   fi
   value=${row%%,*}
   ok=""
-  # Only a finished run proves its value; a stopped one has an incumbent.
+  # Only exit status 0 proves the value; a limit (2), a stop (128 + N) or a
+  # failure (4) leaves an incumbent.
   if [ -n "${expected:-}" ] && [ "$(cut -d, -f6 <<<"$row")" = 0 ]; then
     ok=no
     [ "$value" = "$expected" ] && ok=yes

@@ -69,6 +69,8 @@ while read -r name _ file _; do
       tag=$(basename "$build")
       prefix="$work/$name.$program.$tag.$runs"
       mkdir -p "$(dirname "$prefix")"
+      # tarnwick stops at its node limit on purpose, with exit status 2 (0
+      # from earlier builds); what is compared is the reports, not the status.
       timeout 600 mpiexec --oversubscribe -n 2 "$build/$program" "$file" "$prefix" "${extra[@]}" \
         >"$prefix.out" 2>"$prefix.err" </dev/null || true
       normalised "$prefix" >"$prefix.norm"

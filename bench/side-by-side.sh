@@ -56,6 +56,9 @@ for round in $(seq 1 "$rounds"); do
       for word in "${words[@]:2}"; do environment+=(-x "$word"); done
       before=$(bench_load)
       prefix="$out/run$run"
+      # Time-limited on purpose: a run that reaches the limit ends with exit
+      # status 2 (tarnwick) and the status TIME_LIMIT in its result file, which
+      # the row reports; only the result file is looked at.
       nice -n 19 "${bench_launcher[@]}" "${environment[@]}" "$bench_build/$program" "$file" \
         "$prefix" --time-limit "$limit" --seed 1 >"$prefix.out" 2>"$prefix.err" || true
       python3 - "$prefix"_result.json "$(basename "$file")" "$label" "$before" "$round" \

@@ -7,7 +7,10 @@
 #include "bnb/ComponentBounds.h"
 #include "bnb/NodeReduction.h"
 #include "bnb/Pruning.h"
+#include "graph/Components.h"
 #include "graph/Graph.h"
+#include "graph/Reductions.h"
+#include "graph/SmallStableSet.h"
 
 namespace {
 
@@ -45,6 +48,43 @@ NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int
   seconds.upper = upperDone - start;
   seconds.lower = secondsNow() - upperDone;
   return seconds;
+}
+
+std::vector<GraphSize> boundedPieces(const NodeRules& rules, const Graph& graph) {
+  Graph reduced;
+  const Graph* left = &graph;
+  if (rules.reduce) {
+    const ReducedVertices kept = reduceGraph(graph);
+    if (static_cast<int>(kept.kept.size()) < graph.numVertices) {
+      reduced = inducedSubgraph(graph, kept.kept);
+      left = &reduced;
+    }
+  }
+  if (left->numVertices == 0) {
+    return {};
+  }
+  if (!rules.components) {
+    return {{left->numVertices, left->numEdges}};
+  }
+  const std::vector<std::vector<int>> components = connectedComponents(*left);
+  std::vector<int> componentOf(left->numVertices + 1, 0);
+  std::vector<GraphSize> sizes(components.size());
+  for (std::size_t c = 0; c < components.size(); ++c) {
+    sizes[c].vertices = static_cast<long long>(components[c].size());
+    for (int v : components[c]) {
+      componentOf[v] = static_cast<int>(c);
+    }
+  }
+  for (const Edge& e : left->edges) {
+    ++sizes[componentOf[e.vertex1]].edges;
+  }
+  std::vector<GraphSize> pieces;
+  for (const GraphSize& size : sizes) {
+    if (size.vertices > kSmallStableSetVertices) {
+      pieces.push_back(size);
+    }
+  }
+  return pieces;
 }
 
 int rampUpBranchVertex(const Graph& graph) {

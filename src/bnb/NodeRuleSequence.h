@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
 
@@ -26,6 +28,22 @@ struct NodeBoundSeconds {
 // all of that time counts as upper-bound time.
 NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int incumbent, int* x,
                            int xLength);
+
+// The size of a graph.
+struct GraphSize {
+  long long vertices = 0;
+  long long edges = 0;
+};
+
+// The graphs whose semidefinite bounds a node of `graph` needs once the rules
+// that are on have reduced it and solved its small components: the graph
+// that is left, or each of its larger components when nodes are bounded by
+// components; none when nothing is left. (A small component that the exact
+// search cannot finish within its budget is left out: its bound is too small
+// to matter.) The clique cover, which may settle the node before any bound,
+// is not tried, so the answer errs on the side of a bound. `graph` is not
+// copied unless the reductions leave some of it.
+std::vector<GraphSize> boundedPieces(const NodeRules& rules, const Graph& graph);
 
 // The vertex the ramp-up splits a node on before it has a bound of its own:
 // the first of largest degree (local number); 0 for a graph without edges,

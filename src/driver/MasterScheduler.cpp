@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "result/Reports.h"
 #include "result/Version.h"
 #include "run/ErrorLine.h"
+#include "run/ExitStatus.h"
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "run/StopSignal.h"
@@ -32,6 +34,10 @@ namespace {
 // launcher that got the signal itself ends the job about a second later.
 constexpr double kStopGraceSeconds = 0.8;
 constexpr double kLivenessCheckSeconds = 1.0;
+// What a process holds of the instance, per vertex and per edge: its own
+// copy (8 bytes an edge), the lists it came in or goes out in, and the graph
+// of a node as large as the input, built from it.
+constexpr double kBytesHeldPerVertexOrEdge = 32.0;
 
 bool always() { return true; }
 
@@ -80,6 +86,37 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
 }
 
 MasterEnd MasterScheduler::run() {
+  try {
+    return search();
+  } catch (const std::bad_alloc&) {
+    return outOfMemoryEnd();
+  }
+}
+
+// Design decision: before any worker got the instance the run has not
+// started, and ends like one refused for its size; afterwards it ends as
+// failed, with what it has.
+MasterEnd MasterScheduler::outOfMemoryEnd() {
+  if (!instancesSent_) {
+    std::cerr << "tarnwick: out of memory (std::bad_alloc) on the master ";
+    if (instance_.n > 0) {
+      std::cerr << "with the instance (" << instance_.n << " vertices, " << instance_.m
+                << " edges)";
+    } else {
+      std::cerr << "while reading the instance";
+    }
+    std::cerr << ", before the search: the instance is too large for the memory of one process"
+              << std::endl;
+    return endBeforeStart(kExitBadInput);
+  }
+  if (failure_.empty()) {
+    failure_ = "the master ran out of memory (std::bad_alloc) with " +
+               std::to_string(queue_.size()) + " open nodes";
+  }
+  return failedEnd();
+}
+
+MasterEnd MasterScheduler::search() {
   if (const std::optional<MasterEnd> end = setUp()) {
     return *end;
   }
@@ -87,7 +124,7 @@ MasterEnd MasterScheduler::run() {
   while (true) {
     if (dispatchPass()) {
       optimalEnd();
-      return {exitStatus(0), true};
+      return {exitStatus(kExitOptimal), true};
     }
     if (activeCount_ == 0) {
       continue;
@@ -95,7 +132,7 @@ MasterEnd MasterScheduler::run() {
     const Phase phase = receivePhase();
     if (phase == Phase::TimeLimit || phase == Phase::NodeLimit) {
       limitEnd(phase == Phase::TimeLimit ? RunStatus::TimeLimit : RunStatus::NodeLimit);
-      return {exitStatus(0), true};
+      return {exitStatus(kExitLimitReached), true};
     }
     // A launcher that tears the job down after a rank died signals the
     // others: the signal is then no request for a stop.
@@ -129,6 +166,9 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   }
   InstanceFile file = readInstanceFile(argv_[1], stopRequested, settings_.reading);
   if (file.status == InstanceFileStatus::Stopped) {
+    // No result line: nothing is known of the graph yet, not even its size.
+    std::cerr << "tarnwick: stopped by signal " << stopSignal()
+              << " before the instance was read; no result" << std::endl;
     return endBeforeStart(exitStatusAfterSignal(stopSignal()));
   }
   if (file.status != InstanceFileStatus::Read) {
@@ -160,7 +200,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     return startUpInterruptedEnd(stopSignal());
   }
   if (!boundFitsInMemory(root)) {
-    return endBeforeStart(1);
+    return endBeforeStart(kExitBadInput);
   }
   sendInstances();
   return std::nullopt;
@@ -172,7 +212,7 @@ bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
 
 std::optional<MasterEnd> MasterScheduler::startWithSplitRoot(Graph& graph, const Subproblem& root) {
   if (!boundFitsInMemory(root)) {
-    return endBeforeStart(1);
+    return endBeforeStart(kExitBadInput);
   }
   sendInstances();
   rampUp();
@@ -198,8 +238,12 @@ void MasterScheduler::findStartUpSet(Graph& graph) {
 }
 
 void MasterScheduler::sendInstances() {
+  const InstanceLists lists = instanceLists(instance_);
+  // From here on every worker holds the instance or is about to: a failure
+  // ends the run as failed, no longer as one that never started.
+  instancesSent_ = true;
   for (int w = 1; w < processCount_; ++w) {
-    sendInstance(w, instance_);
+    sendInstance(w, lists);
   }
 }
 
@@ -223,14 +267,36 @@ bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
       !census_.memoryPerProcessBytes) {
     return true;
   }
-  const double needed = g_ubndComp->memoryEstimateBytes(instance_.n, instance_.m);
+  // What a worker's node rules leave of the root, and of any node below it,
+  // is what a bound is computed on: a large sparse graph may leave nothing.
+  GraphSize largest;
+  double bound = 0.0;
+  for (const GraphSize& piece : boundedPieces(settings_.rules, root.graph)) {
+    const double needed = g_ubndComp->memoryEstimateBytes(piece.vertices, piece.edges);
+    if (needed > bound) {
+      bound = needed;
+      largest = piece;
+    }
+  }
+  const double held = kBytesHeldPerVertexOrEdge * (static_cast<double>(instance_.n) + instance_.m);
+  const double needed = bound + held;
   const double available = *census_.memoryPerProcessBytes;
   if (needed <= available) {
     return true;
   }
-  std::cerr << "tarnwick: a bound of this instance (" << instance_.n << " vertices, " << instance_.m
-            << " edges) needs about " << gibibytes(needed)
-            << " of memory, but each process can count on about " << gibibytes(available)
+  std::cerr << "tarnwick: a run on this instance (" << instance_.n << " vertices, " << instance_.m
+            << " edges) needs about " << gibibytes(needed) << " of memory on a worker ("
+            << gibibytes(held) << " for the instance, which every process holds";
+  if (largest.vertices == 0) {
+    std::cerr << "; the node rules leave nothing to bound";
+  } else if (largest.vertices == instance_.n && largest.edges == instance_.m) {
+    std::cerr << ", and " << gibibytes(bound) << " for a bound of the whole graph";
+  } else {
+    std::cerr << ", and " << gibibytes(bound)
+              << " for a bound of the largest piece the node rules leave, " << largest.vertices
+              << " vertices and " << largest.edges << " edges";
+  }
+  std::cerr << "), but each process can count on about " << gibibytes(available)
             << " (what the node has available, shared by the job's processes on it); "
                "--memory-check=0 runs it anyway"
             << std::endl;
@@ -429,10 +495,13 @@ void MasterScheduler::limitEnd(RunStatus status) {
   drainAndStopWorkers(always);
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
+  const std::string limitLine = status == RunStatus::NodeLimit
+                                    ? nodeLimitLine(settings_.nodeLimit)
+                                    : timeLimitLine(deadline_.limitSeconds());
   print_solution_expired(instance_.n, x_.data(), g_lowerBound, nodeCount_, limitBound_, queued,
-                         deadline_.limitSeconds());
+                         limitLine);
   fileNotWritten_ |= !outputFile_approx(argv_, instance_.n, x_.data(), g_lowerBound, limitBound_,
-                                        queued, deadline_.limitSeconds());
+                                        queued, limitLine);
   finish(status, times_.clock() - times_.startTime, processCount_ - 1, always);
 }
 
@@ -455,7 +524,7 @@ MasterEnd MasterScheduler::interruptedEnd(int signal) {
 // after the other workers had a moment to hand back their nodes; a dead
 // worker's node stays held, a failed one's bound is kept in lostBound_, so
 // the reported bound stays an upper bound. The run is not complete, so it is
-// never reported as optimal, and its exit status is 1.
+// never reported as optimal, and its exit status is kExitFailed.
 MasterEnd MasterScheduler::failedEnd() {
   std::cerr << "tarnwick: " << failure_ << "; the run ends FAILED, keeping the best stable set "
             << "found so far (value " << g_lowerBound << ")" << std::endl;
@@ -466,11 +535,12 @@ MasterEnd MasterScheduler::failedEnd() {
   drainAndStopWorkers(inGrace);
   const int stopped = processCount_ - 1 - activeCount_;
   finish(RunStatus::Failed, times_.clock() - times_.startTime, stopped, inGrace);
-  return {1, activeCount_ == 0 && !workerDied_};
+  return {kExitFailed, activeCount_ == 0 && !workerDied_};
 }
 
 int MasterScheduler::exitStatus(int status) const {
-  return status == 0 && fileNotWritten_ ? kExitOutputFileNotWritten : status;
+  const bool completeEnd = status == kExitOptimal || status == kExitLimitReached;
+  return completeEnd && fileNotWritten_ ? kExitOutputFileNotWritten : status;
 }
 
 void MasterScheduler::writeInterruptedFiles(double wallSeconds, const ProcessFigures& workerFigures,

@@ -69,6 +69,11 @@ class MasterScheduler {
  private:
   enum class Phase { Dispatch, TimeLimit, NodeLimit, Interrupted, Failed };
 
+  // The run itself; run() adds the end of a master that runs out of memory.
+  MasterEnd search();
+  // The end after std::bad_alloc in the master: refused before the workers
+  // got the instance, failed after.
+  MasterEnd outOfMemoryEnd();
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
   // True when the root is split for the workers before any bound: the rule
@@ -114,12 +119,13 @@ class MasterScheduler {
   bool timeChecks();
   void optimalEnd();
   // The end at the time limit, and the same end at the node limit, whose
-  // status goes only to the result file and the progress table.
+  // reports are headed by the limit that ended the run.
   void limitEnd(RunStatus status);
   MasterEnd interruptedEnd(int signal);
   MasterEnd failedEnd();
   // The exit status of an end that would be `status`, made
-  // kExitOutputFileNotWritten when it is 0 and a file could not be written.
+  // kExitOutputFileNotWritten when it is kExitOptimal or kExitLimitReached
+  // and a file could not be written.
   int exitStatus(int status) const;
   // Receives a failed reply and keeps what the worker held in the bound.
   void handleFailure(int worker);
@@ -193,6 +199,8 @@ class MasterScheduler {
   std::string failure_;
   bool workerDied_ = false;
   bool keepNoChildSent_ = false;
+  // Set once the workers are being sent the instance.
+  bool instancesSent_ = false;
   // The largest bound of a node lost with a failed worker: the optimum may
   // still lie in it.
   double lostBound_;

@@ -2,6 +2,9 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <new>
+
 #include "driver/MessageTags.h"
 #include "mpi/MessageWait.h"
 #include "mpi/MpiCheck.h"
@@ -27,6 +30,39 @@ void sendList(const std::vector<int>& list, int destination, int countTag, int l
 std::vector<int> receiveInts(int count, int source, int tag) {
   std::vector<int> values(count);
   receiveWhenReady(values.data(), count, MPI_INT, source, tag);
+  return values;
+}
+
+// The instance's lists travel in chunks of this many ints, so that a worker
+// that cannot hold them can still receive every chunk, into one buffer of
+// this size, and the master's sends end.
+constexpr int kInstanceChunkInts = 1 << 16;
+
+void sendChunks(const std::vector<int>& list, int count, int destination, int tag) {
+  for (int at = 0; at < count; at += kInstanceChunkInts) {
+    sendInts(list.data() + at, std::min(kInstanceChunkInts, count - at), destination, tag);
+  }
+}
+
+// The `count` ints sent by sendChunks; once `holds` is false (or the list
+// cannot be allocated, which makes it false), the chunks go into `scratch`
+// and nothing is kept.
+std::vector<int> receiveChunks(int count, int tag, std::vector<int>& scratch, bool& holds) {
+  std::vector<int> values;
+  if (holds) {
+    try {
+      values.resize(count);
+    } catch (const std::bad_alloc&) {
+      holds = false;
+    }
+  }
+  for (int at = 0; at < count; at += kInstanceChunkInts) {
+    const int size = std::min(kInstanceChunkInts, count - at);
+    receiveWhenReady(holds ? values.data() + at : scratch.data(), size, MPI_INT, kMaster, tag);
+  }
+  if (!holds) {
+    values = std::vector<int>();
+  }
   return values;
 }
 
@@ -58,22 +94,29 @@ void sendHead(int rank, int status) {
 
 }  // namespace
 
-void sendInstance(int worker, const Instance& instance) {
-  std::vector<int> numbers;
-  std::vector<int> first;
-  std::vector<int> second;
+InstanceLists instanceLists(const Instance& instance) {
+  InstanceLists lists;
+  lists.n = instance.n;
+  lists.m = instance.m;
+  lists.vertices.reserve(instance.vertices.size());
   for (const Vertex& v : instance.vertices) {
-    numbers.push_back(v.globalNumber);
+    lists.vertices.push_back(v.globalNumber);
   }
+  lists.first.reserve(instance.edges.size());
+  lists.second.reserve(instance.edges.size());
   for (const Edge& e : instance.edges) {
-    first.push_back(e.vertex1);
-    second.push_back(e.vertex2);
+    lists.first.push_back(e.vertex1);
+    lists.second.push_back(e.vertex2);
   }
+  return lists;
+}
+
+void sendInstance(int worker, const InstanceLists& instance) {
   sendInt(instance.n, worker, tags::kInstanceVertexCount);
   sendInt(instance.m, worker, tags::kInstanceEdgeCount);
-  sendInts(numbers.data(), instance.n, worker, tags::kInstanceVertices);
-  sendInts(first.data(), instance.m, worker, tags::kInstanceFirstEndpoints);
-  sendInts(second.data(), instance.m, worker, tags::kInstanceSecondEndpoints);
+  sendChunks(instance.vertices, instance.n, worker, tags::kInstanceVertices);
+  sendChunks(instance.first, instance.m, worker, tags::kInstanceFirstEndpoints);
+  sendChunks(instance.second, instance.m, worker, tags::kInstanceSecondEndpoints);
 }
 
 void sendNoInstance(int worker) {
@@ -127,14 +170,31 @@ std::optional<Instance> receiveInstance() {
     return std::nullopt;
   }
   instance.m = receiveInt(kMaster, tags::kInstanceEdgeCount);
-  const std::vector<int> numbers = receiveInts(instance.n, kMaster, tags::kInstanceVertices);
-  const std::vector<int> first = receiveInts(instance.m, kMaster, tags::kInstanceFirstEndpoints);
-  const std::vector<int> second = receiveInts(instance.m, kMaster, tags::kInstanceSecondEndpoints);
-  for (int v : numbers) {
-    instance.vertices.push_back({v, v});
+  // Taken before the lists, while it is small beside them.
+  std::vector<int> scratch(std::min(kInstanceChunkInts, std::max(instance.n, instance.m)));
+  bool holds = true;
+  const std::vector<int> numbers =
+      receiveChunks(instance.n, tags::kInstanceVertices, scratch, holds);
+  const std::vector<int> first =
+      receiveChunks(instance.m, tags::kInstanceFirstEndpoints, scratch, holds);
+  const std::vector<int> second =
+      receiveChunks(instance.m, tags::kInstanceSecondEndpoints, scratch, holds);
+  if (holds) {
+    try {
+      instance.vertices.reserve(numbers.size());
+      for (int v : numbers) {
+        instance.vertices.push_back({v, v});
+      }
+      instance.edges.reserve(first.size());
+      for (int j = 0; j < instance.m; ++j) {
+        instance.edges.push_back({first[j], second[j]});
+      }
+    } catch (const std::bad_alloc&) {
+      holds = false;
+    }
   }
-  for (int j = 0; j < instance.m; ++j) {
-    instance.edges.push_back({first[j], second[j]});
+  if (!holds) {
+    throw InstanceTooLarge(instance.n, instance.m);
   }
   return instance;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,17 @@ struct Instance {
 };
 
 // Master side.
-void sendInstance(int worker, const Instance& instance);
+// The instance as it goes out, built once for every worker: building it may
+// run out of memory, which then happens before any worker got a part of it.
+struct InstanceLists {
+  int n = 0;
+  int m = 0;
+  std::vector<int> vertices;  // global numbers
+  std::vector<int> first;     // the edges' first endpoints
+  std::vector<int> second;
+};
+InstanceLists instanceLists(const Instance& instance);
+void sendInstance(int worker, const InstanceLists& instance);
 // Instead of the instance: the run is over before it started.
 void sendNoInstance(int worker);
 void sendStop(int worker);
@@ -45,6 +56,16 @@ void sendKeepNoChild(int worker);
 std::string receiveFailure(int worker);
 
 // Worker side.
+// Thrown by receiveInstance when this process cannot hold the instance of n
+// vertices and m edges; every message of the instance has been received (and
+// dropped) by then, so that the master's sends end and the messages that
+// follow keep their order. The instance's lists travel in chunks for that.
+struct InstanceTooLarge : std::bad_alloc {
+  InstanceTooLarge(int vertices, int edges) : n(vertices), m(edges) {}
+  int n;
+  int m;
+};
+
 // The instance, or nothing when the run ended before it started.
 std::optional<Instance> receiveInstance();
 // The next tag-0 value from the master while no better-set answer is due.

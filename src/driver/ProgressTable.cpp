@@ -89,8 +89,5 @@ void ProgressTable::line(const ProgressFigures& figures, bool improved) {
 
 void ProgressTable::summary(const char* status, int value, double bestBound, int nodes,
                             double seconds) {
-  if (!enabled_) {
-    return;
-  }
   out_ << resultLine(status, value, bestBound, nodes, seconds) << std::endl;
 }

@@ -7,7 +7,9 @@
 // then a line at most every kIntervalSeconds and one whenever the incumbent
 // improves (marked "*"), the header again every kLinesPerHeader lines, and one
 // summary line at the end. It goes to its own stream (standard error), so the
-// reports on standard output stay exactly as they are.
+// reports on standard output stay exactly as they are. The summary line is
+// printed also when the table is off: a quiet run still says how it ended
+// and what it proved.
 
 struct ProgressFigures {
   double seconds = 0.0;  // since the start of the run
@@ -28,7 +30,7 @@ class ProgressTable {
   static constexpr double kIntervalSeconds = 5.0;
   static constexpr int kLinesPerHeader = 20;
 
-  // A disabled table prints nothing at all.
+  // A disabled table prints only its summary line.
   ProgressTable(std::ostream& out, bool enabled);
 
   bool enabled() const;
@@ -36,8 +38,9 @@ class ProgressTable {
   // so that the master can ask on every turn of its wait loop.
   bool due(double seconds) const;
   void line(const ProgressFigures& figures, bool improved);
-  // The final line: bounds as in the result file, whole numbers without
-  // decimals and others with four, the seconds with two.
+  // The final line, printed whether the table is on or off: bounds as in
+  // the result file, whole numbers without decimals and others with four,
+  // the seconds with two.
   void summary(const char* status, int value, double bestBound, int nodes, double seconds);
 
  private:

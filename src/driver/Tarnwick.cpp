@@ -56,8 +56,14 @@ std::string helpText() {
          "MPI job: rank 0 is the master, every other rank a worker. Started without\n"
          "mpiexec it starts the job itself, one process per core it may use. Reports\n"
          "go to standard output and to files named by the output prefix; a progress\n"
-         "table goes to standard error. SIGTERM or SIGINT stop the run with the best\n"
-         "stable set so far in <prefix>_solve_interrupted.txt.\n\n"
+         "table goes to standard error, and every run that is not refused ends there,\n"
+         "once its instance is read, with one line \"result: STATUS  value V  best\n"
+         "bound B ...\", also with --quiet. SIGTERM or SIGINT stop the run with the\n"
+         "best stable set so far in <prefix>_solve_interrupted.txt.\n\n"
+         "Exit status: 0 the optimum is proven; 1 bad input or options, or a run\n"
+         "refused; 2 the time or node limit ended the search (best set and bound, no\n"
+         "proof); 3 a file could not be written (in place of 0 or 2); 4 a worker\n"
+         "failed or died; 128+N after signal N (143 after SIGTERM, 130 after SIGINT).\n\n"
          "  tarnwick graph.dat out/graph\n"
          "  mpiexec -n 8 tarnwick graph.dat out/graph --time-limit 3600\n\n"
          "Options, anywhere on the command line (--name VALUE or --name=VALUE):\n" +
@@ -133,9 +139,19 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     return 0;
   }
   if (processCount < 2) {
-    return refuse(rank,
-                  "tarnwick needs at least two processes (one master and one worker), "
-                  "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>");
+    std::string reason =
+        "tarnwick needs at least two processes (one master and one worker), "
+        "e.g. mpiexec -n 2 tarnwick <instance file> <output prefix>";
+    if (options.processes > 0) {
+      // The launcher decides how many ranks there are; a count for the
+      // self-launch cannot change that.
+      reason += "\ntarnwick: -n " + std::to_string(options.processes) +
+                " is ignored under an MPI launcher, which started this job with one process; "
+                "give the count to the launcher (mpiexec -n " +
+                std::to_string(options.processes) + " ..., srun -n " +
+                std::to_string(options.processes) + " ...)";
+    }
+    return refuse(rank, reason.c_str());
   }
   // Workers poll the deadline inside long solves, on the wall clock from
   // their own start, which is no earlier than the master's.

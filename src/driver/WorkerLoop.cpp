@@ -33,12 +33,23 @@ WorkerLoop::WorkerLoop(int rank, const NodeRules& rules)
     : rank_(rank), rules_(rules), startTime_(wallClockSeconds()) {}
 
 void WorkerLoop::run() {
-  std::optional<Instance> instance = receiveInstance();
+  std::optional<Instance> instance;
+  try {
+    instance = receiveInstance();
+  } catch (const InstanceTooLarge& tooLarge) {
+    // Every node is answered as failed: without the instance none can be
+    // evaluated here.
+    failure_ = "out of memory (std::bad_alloc) holding the instance (" +
+               std::to_string(tooLarge.n) + " vertices, " + std::to_string(tooLarge.m) + " edges)";
+    instance = Instance();
+  }
   if (!instance) {
     return;
   }
   instance_ = std::move(*instance);
-  x_.assign(instance_.n, 0);
+  if (failure_.empty()) {
+    x_.assign(instance_.n, 0);
+  }
   while (receiveControl() != protocol::kControlStop) {
     if (receiveNodeFlag() != protocol::kNodeFlagPresent) {
       continue;
@@ -55,7 +66,7 @@ void WorkerLoop::run() {
     try {
       evaluate(lb, node);
     } catch (...) {
-      failure_ = reasonOfCurrentException();
+      failure_ = reasonOfCurrentException() + " on a node of " + nodeSize();
       sendFailed(rank_, failure_);
     }
     lastReplyTime_ = wallClockSeconds();
@@ -73,7 +84,10 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
     sendPruned(rank_);
     return;
   }
+  nodeVertices_ = static_cast<long long>(node.vertices.size());
+  nodeEdges_ = -1;
   workingNode_ = rebuild(node, instance_.edges);
+  nodeEdges_ = workingNode_.graph.numEdges;
   while (evaluateWorkingNode(lb)) {
     ++figures_.keptChildren;
   }
@@ -110,8 +124,19 @@ bool WorkerLoop::evaluateWorkingNode(int& lb) {
     return false;
   }
   sendBranchedKeepingChild(rank_, branchVar, describe(workingNode_));
+  nodeEdges_ = -1;
   workingNode_ = Subproblem(workingNode_, branchVar, 1);
+  nodeVertices_ = workingNode_.graph.numVertices;
+  nodeEdges_ = workingNode_.graph.numEdges;
   return true;
+}
+
+std::string WorkerLoop::nodeSize() const {
+  std::string size = std::to_string(nodeVertices_) + " vertices";
+  if (nodeEdges_ >= 0) {
+    size += " and " + std::to_string(nodeEdges_) + " edges";
+  }
+  return size;
 }
 
 bool WorkerLoop::keepsChild(int branchVar) {

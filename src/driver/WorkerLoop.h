@@ -14,7 +14,8 @@
 // it keeps children, the one child it evaluates next. Once stopped it sends
 // the master its figures for the result file. A node whose
 // evaluation throws (out of memory, any exception) is answered with a failed
-// reply that says why, and so is every later one.
+// reply that says why and names the node's size, and so is every later one;
+// a worker that could not hold the instance answers every node so.
 class WorkerLoop {
  public:
   WorkerLoop(int rank, const NodeRules& rules);
@@ -43,6 +44,9 @@ class WorkerLoop {
   // Computes the node's bounds (the lower one against the master's lb) and
   // counts the time they take.
   void bound(int lb);
+  // The size of the node being evaluated, for the reason of a failure: "N
+  // vertices and M edges", the edges left out until the node is rebuilt.
+  std::string nodeSize() const;
 
   int rank_;
   NodeRules rules_;
@@ -51,6 +55,10 @@ class WorkerLoop {
   Subproblem workingNode_;
   ProcessFigures figures_;
   std::string failure_;  // empty while no evaluation has failed
+  // The vertices and edges of the node being evaluated, as it arrived or as
+  // this worker kept it; edges -1 while not known.
+  long long nodeVertices_ = 0;
+  long long nodeEdges_ = -1;
   bool keepNoChild_ = false;
   double startTime_;
   double lastReplyTime_ = 0.0;  // 0 until the first node arrived

@@ -171,7 +171,8 @@ void printReport(const Process& p, const RunEnd& end) {
     printOptimalReport(p);
   } else if (result.status == RunStatus::TimeLimit) {
     print_solution_expired(p.n, p.x.data(), result.value, result.nodes, result.bestBound,
-                           static_cast<int>(end.openNodes), p.run.options.timeLimitSeconds);
+                           static_cast<int>(end.openNodes),
+                           timeLimitLine(p.run.options.timeLimitSeconds));
   } else {
     print_solution_interrupted(p.n, p.x.data(), result.value, result.bestBound);
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -20,10 +21,25 @@ namespace {
 // that a launcher this program does not recognise can never make it
 // relaunch itself again.
 
-// Variables that MPI launchers and resource managers set for their ranks.
+// Variables that MPI launchers set for the ranks they start (Open MPI's
+// mpiexec, PMIx and PMI-1/2 servers such as srun --mpi=pmix, Hydra). Slurm's
+// own variables are no such sign: a batch script has SLURM_PROCID too, and a
+// tarnwick started there has to start its job itself.
 const char* const kLauncherVariables[] = {
-    "OMPI_COMM_WORLD_SIZE", "PMIX_RANK",    "PMI_RANK",         "PMI_SIZE", "PMI_FD",
-    "MPI_LOCALNRANKS",      "SLURM_PROCID", kRelaunchedVariable};
+    "OMPI_COMM_WORLD_SIZE", "PMIX_RANK",        "PMI_RANK", "PMI_SIZE", "PMI_FD",
+    "MPI_LOCALNRANKS",      kRelaunchedVariable};
+
+// More processes per usable core than this make a start-up that takes
+// minutes (every rank's MPI_Init competes for the same cores) and a search
+// that gains nothing from them.
+constexpr int kProcessesPerCoreWarned = 4;
+
+// One task of several that srun started without an MPI plugin: each would
+// start a job of its own, so none may.
+bool oneOfSeveralSrunTasks() {
+  const char* tasks = std::getenv("SLURM_STEP_NUM_TASKS");
+  return tasks != nullptr && std::atoi(tasks) > 1;
+}
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
@@ -56,7 +72,8 @@ std::string ownExecutable(const char* argv0) {
 }  // namespace
 
 bool startedWithoutLauncher() {
-  return std::none_of(std::begin(kLauncherVariables), std::end(kLauncherVariables),
+  return !oneOfSeveralSrunTasks() &&
+         std::none_of(std::begin(kLauncherVariables), std::end(kLauncherVariables),
                       [](const char* name) { return std::getenv(name) != nullptr; });
 }
 
@@ -69,6 +86,16 @@ int usableCores() {
   return std::max(1, CPU_COUNT(&mask));
 }
 
+std::string crowdedCoresWarning(int processes, int cores) {
+  if (processes <= kProcessesPerCoreWarned * cores) {
+    return "";
+  }
+  return std::to_string(processes) + " processes on " + std::to_string(cores) + " usable core" +
+         (cores == 1 ? "" : "s") + " (more than " + std::to_string(kProcessesPerCoreWarned) +
+         " a core): the start-up alone may take minutes; -n " + std::to_string(std::max(2, cores)) +
+         " uses one process per core";
+}
+
 std::string relaunchThroughMpiexec(char** argv, int processes) {
   const std::string mpiexec = findMpiexec();
   if (mpiexec.empty()) {
@@ -77,6 +104,10 @@ std::string relaunchThroughMpiexec(char** argv, int processes) {
   }
   const int cores = usableCores();
   const int count = processes > 0 ? processes : std::max(2, cores);
+  const std::string crowded = crowdedCoresWarning(count, cores);
+  if (!crowded.empty()) {
+    std::cerr << "tarnwick: warning: " << crowded << std::endl;
+  }
   std::vector<std::string> words = {mpiexec, "-n", std::to_string(count)};
   if (count > cores) words.push_back("--oversubscribe");
   if (cores < sysconf(_SC_NPROCESSORS_ONLN)) {

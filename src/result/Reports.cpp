@@ -36,16 +36,9 @@ void writeStableSet(std::ostream& out, int n, const int* x, int value) {
 
 void writeSeparator(std::ostream& out) { out << kSeparator << std::endl; }
 
-void writeTimeLimitHeader(std::ostream& out, double timeLimitSeconds) {
+void writeLimitHeader(std::ostream& out, const std::string& limitLine) {
   writeSeparator(out);
-  // A whole number of seconds, such as the default 43200, as an integer.
-  out << "Time limit ";
-  if (timeLimitSeconds == static_cast<double>(static_cast<long long>(timeLimitSeconds))) {
-    out << static_cast<long long>(timeLimitSeconds);
-  } else {
-    out << timeLimitSeconds;
-  }
-  out << " exceeded." << std::endl;
+  out << limitLine << std::endl;
   out << "APPROXIMATE SOLUTION" << std::endl;
 }
 
@@ -104,10 +97,27 @@ bool outputFile(char** argv, int n, const int* x, int value, int nodeCount, int 
   return writeOutput(argv, "_solve_opt.txt", out);
 }
 
+std::string timeLimitLine(double timeLimitSeconds) {
+  std::ostringstream line;
+  // A whole number of seconds, such as the default 43200, as an integer.
+  line << "Time limit ";
+  if (timeLimitSeconds == static_cast<double>(static_cast<long long>(timeLimitSeconds))) {
+    line << static_cast<long long>(timeLimitSeconds);
+  } else {
+    line << timeLimitSeconds;
+  }
+  line << " exceeded.";
+  return line.str();
+}
+
+std::string nodeLimitLine(long long nodeLimit) {
+  return "Node limit " + std::to_string(nodeLimit) + " reached.";
+}
+
 void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
-                            int queuedNodes, double timeLimitSeconds) {
+                            int queuedNodes, const std::string& limitLine) {
   std::ostream& out = std::cout;
-  writeTimeLimitHeader(out, timeLimitSeconds);
+  writeLimitHeader(out, limitLine);
   writeVector(out, n, x);
   out << std::endl;
   out << "value: " << value << std::endl;
@@ -118,9 +128,9 @@ void print_solution_expired(int n, const int* x, int value, int nodeCount, doubl
 }
 
 bool outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
-                       int queuedNodes, double timeLimitSeconds) {
+                       int queuedNodes, const std::string& limitLine) {
   std::ostringstream out;
-  writeTimeLimitHeader(out, timeLimitSeconds);
+  writeLimitHeader(out, limitLine);
   out << "value: " << value << std::endl;
   writeStableSet(out, n, x, value);
   out << "best upper bound: " << bestUpperBound << std::endl;

@@ -18,13 +18,17 @@ void print_solution(int n, const int* x, int value, int nodeCount, int prunedCou
 bool outputFile(char** argv, int n, const int* x, int value, int nodeCount, int prunedCount,
                 double totalTime, int maxWorkers);
 
-// Console report of the time-limit end (also of the node-limit end), naming
-// the time limit.
+// The first line of the reports of an end at a limit: "Time limit SECONDS
+// exceeded." (whole seconds as an integer) and "Node limit N reached.".
+std::string timeLimitLine(double timeLimitSeconds);
+std::string nodeLimitLine(long long nodeLimit);
+
+// Console report of an end at the time or node limit, headed by `limitLine`.
 void print_solution_expired(int n, const int* x, int value, int nodeCount, double bestUpperBound,
-                            int queuedNodes, double timeLimitSeconds);
-// File prefix + "_solve_app.txt".
+                            int queuedNodes, const std::string& limitLine);
+// File prefix + "_solve_app.txt", headed by `limitLine`.
 bool outputFile_approx(char** argv, int n, const int* x, int value, double bestUpperBound,
-                       int queuedNodes, double timeLimitSeconds);
+                       int queuedNodes, const std::string& limitLine);
 
 // kind 1: file prefix + "_start_info.txt"; kind 0: the next temporary-solution
 // file prefix + "_solve_temp_" + k + ".txt", with k = temporaryFileCounter,

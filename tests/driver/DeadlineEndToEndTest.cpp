@@ -9,6 +9,7 @@
 
 #include "CodingGraph.h"
 #include "SolverOutput.h"
+#include "run/ExitStatus.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -16,12 +17,7 @@ namespace {
 TEST(DeadlineEndToEnd, BothProgramsEndSoonAfterTheLimitWhileABoundIsComputed) {
   const Graph graph = fixtures::makeGraph(512, codingEdges("1zc", 512));
   constexpr double kLimit = 1.0;
-  struct ProgramCase {
-    const char* program;
-    int exitStatus;  // the pilot's says that the limit ended the run
-  };
-  for (const auto& [program, exitStatus] :
-       {ProgramCase{TARNWICK_PROGRAM, 0}, ProgramCase{TARNWICK_PILOT, 2}}) {
+  for (const char* program : {TARNWICK_PROGRAM, TARNWICK_PILOT}) {
     SCOPED_TRACE(program);
     const auto start = std::chrono::steady_clock::now();
     const solver::Run run =
@@ -29,7 +25,8 @@ TEST(DeadlineEndToEnd, BothProgramsEndSoonAfterTheLimitWhileABoundIsComputed) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitStatus, exitStatus) << run.result.err;
+    // The status says that the limit ended the search.
+    EXPECT_EQ(run.result.exitStatus, kExitLimitReached) << run.result.err;
     const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
     EXPECT_EQ(json.at("status"), "TIME_LIMIT");
     EXPECT_GE(std::stod(json.at("wall_seconds")), kLimit);

@@ -66,13 +66,14 @@ TEST(ProgressTable, TimesToAHundredthBoundsToFourDecimalsAndTheRootWhileItIsBoun
       << text;
 }
 
-TEST(ProgressTable, SwitchedOffItPrintsNothing) {
+// A quiet run still says how it ended and what it proved.
+TEST(ProgressTable, SwitchedOffItPrintsOnlyTheResultLine) {
   std::ostringstream out;
   ProgressTable table(out, false);
   EXPECT_FALSE(table.due(100.0));
   table.line(at(1.0), true);
   table.summary("OPTIMAL", 10, 10.0, 5, 1.0);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str(), "result: OPTIMAL  value 10  best bound 10  nodes 5  seconds 1.00\n");
 }
 
 }  // namespace

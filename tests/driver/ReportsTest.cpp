@@ -50,22 +50,33 @@ TEST(Reports, OptimalEndOnConsoleAndInFile) {
                 kSeparator + "\n");
 }
 
-TEST(Reports, TimeLimitEndWithoutAnyQueuedBound) {
-  testing::internal::CaptureStdout();
-  print_solution_expired(4, kX.data(), 2, 9, 2147483647.0, 0, kTimeLimitSeconds);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            kSeparator +
-                "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\n(0, 1, 0, 1)\nvalue: 2\n"
-                "best upper bound: 2.14748e+09\nb&b nodes: 9\nleft subproblems in queue: 0\n" +
-                kSeparator + "\n");
+// The same reports at either limit, each headed by its own line.
+TEST(Reports, LimitEndsWithoutAnyQueuedBound) {
+  struct LimitCase {
+    std::string line;
+    std::string expected;
+  };
+  for (const LimitCase& c :
+       {LimitCase{timeLimitLine(kTimeLimitSeconds), "Time limit 43200 exceeded."},
+        LimitCase{timeLimitLine(0.25), "Time limit 0.25 exceeded."},
+        LimitCase{nodeLimitLine(2), "Node limit 2 reached."}}) {
+    SCOPED_TRACE(c.expected);
+    testing::internal::CaptureStdout();
+    print_solution_expired(4, kX.data(), 2, 9, 2147483647.0, 0, c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              kSeparator + "\n" + c.expected +
+                  "\nAPPROXIMATE SOLUTION\n(0, 1, 0, 1)\nvalue: 2\n"
+                  "best upper bound: 2.14748e+09\nb&b nodes: 9\nleft subproblems in queue: 0\n" +
+                  kSeparator + "\n");
 
-  Arguments args(fixtures::freshOutputPrefix());
-  outputFile_approx(args.argv(), 4, kX.data(), 2, 3.75, 5, kTimeLimitSeconds);
-  EXPECT_EQ(readFile(args.prefix + "_solve_app.txt"),
-            kSeparator +
-                "\nTime limit 43200 exceeded.\nAPPROXIMATE SOLUTION\nvalue: 2\nstable set: (2, 4)\n"
-                "best upper bound: 3.75\nleft subproblems in queue: 5\n" +
-                kSeparator + "\n");
+    Arguments args(fixtures::freshOutputPrefix());
+    outputFile_approx(args.argv(), 4, kX.data(), 2, 3.75, 5, c.line);
+    EXPECT_EQ(readFile(args.prefix + "_solve_app.txt"),
+              kSeparator + "\n" + c.expected +
+                  "\nAPPROXIMATE SOLUTION\nvalue: 2\nstable set: (2, 4)\n"
+                  "best upper bound: 3.75\nleft subproblems in queue: 5\n" +
+                  kSeparator + "\n");
+  }
 }
 
 // The pilot prints on its console what the solver writes to its file at a
@@ -142,7 +153,8 @@ TEST(Reports, UnwritableFilesAreReportedAndTriedOnceMore) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(outputFile(args.argv(), 4, kX.data(), 2, 1, 0, 1.0, 1));
-  EXPECT_FALSE(outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1, kTimeLimitSeconds));
+  EXPECT_FALSE(
+      outputFile_approx(args.argv(), 4, kX.data(), 2, 3.0, 1, timeLimitLine(kTimeLimitSeconds)));
   int counter = 1;
   EXPECT_FALSE(outputFile_after_start(args.argv(), 1, 4, 5, kX.data(), 2, 3.0, counter));
   EXPECT_FALSE(outputFile_interrupted(args.argv(), 4, kX.data(), 2, 3.0));

@@ -55,7 +55,10 @@ TEST(ResultFiles, ProgressTableGoesToStandardErrorAlone) {
   ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
   ASSERT_EQ(quiet.result.exitStatus, 0) << quiet.result.err;
   EXPECT_EQ(run.result.out, quiet.result.out);
-  EXPECT_EQ(quiet.result.err, "");
+  // Without the table only its last line, which says what the run proved.
+  const std::regex resultLine("result: OPTIMAL  value " + std::to_string(alpha) + "  best bound " +
+                              std::to_string(alpha) + "  nodes [0-9]+  seconds [0-9.]+\n");
+  EXPECT_TRUE(std::regex_match(quiet.result.err, resultLine)) << quiet.result.err;
 
   const std::string& err = run.result.err;
   EXPECT_TRUE(
@@ -178,7 +181,7 @@ TEST(ResultFiles, TimeLimitRunSaysSoInTheJsonAndTheSummary) {
   const int alpha = fixtures::stabilityNumber(graph);
   const solver::Run run = solver::solve(TARNWICK_SCRIPTED_PROGRAM, graph, 5, {},
                                         {"TARNWICK_SCRIPTED_CLOCK=" + script + " 43201"});
-  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  ASSERT_EQ(run.result.exitStatus, 2) << run.result.err;
   const Json json = solver::readJson(run.prefix + "_result.json");
   ASSERT_FALSE(json.empty()) << readFile(run.prefix + "_result.json");
   const std::string file = readFile(run.prefix + "_solve_app.txt");

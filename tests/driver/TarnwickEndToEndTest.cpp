@@ -52,6 +52,22 @@ std::string withoutTotalTime(const std::string& report) {
   return std::regex_replace(report, std::regex("total time: [^\n]*\n"), "total time: T\n");
 }
 
+const std::string kResultLine =
+    "  value [0-9]+  best bound [0-9.]+  nodes [0-9]+  seconds [0-9.]+\n";
+
+// Standard error of a quiet run that ended with `status` and exit status 0:
+// its result line alone.
+void expectOnlyResultLine(const std::string& err, const std::string& status) {
+  EXPECT_TRUE(std::regex_match(err, std::regex("result: " + status + kResultLine))) << err;
+}
+
+// The same for another exit status, after which mpiexec adds its own note.
+void expectResultLineWithoutTable(const std::string& err, const std::string& status) {
+  EXPECT_EQ(runner::occurrences(err, "result: "), 1) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex("(^|\n)result: " + status + kResultLine))) << err;
+  EXPECT_EQ(err.find("incumbent"), std::string::npos) << err;
+}
+
 // The run ended normally with the optimum of `graph`, on the console and in
 // the file, and the stable set in the file is one of that size.
 void expectOptimal(const solver::Run& run, const Graph& graph, int alpha) {
@@ -301,13 +317,24 @@ TEST(TarnwickEndToEnd, MissingArgumentsAndASingleProcessAreRefused) {
       << usage.err;
   EXPECT_EQ(usage.out, "");
 
+  // Under a launcher -n cannot add processes, and the refusal says so when
+  // it was given.
   const Graph graph = fixtures::cycle(5);
-  const solver::Run alone = solve(graph, 1);
-  EXPECT_EQ(alone.result.exitStatus, 1);
-  EXPECT_EQ(runner::occurrences(alone.result.err, "tarnwick needs at least two processes"), 1)
-      << alone.result.err;
-  EXPECT_EQ(alone.result.out, "");
-  EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"-n", "3"}}) {
+    SCOPED_TRACE(extra.empty() ? "without -n" : "with -n 3");
+    const solver::Run alone = solve(graph, 1, extra);
+    EXPECT_EQ(alone.result.exitStatus, 1);
+    EXPECT_EQ(runner::occurrences(alone.result.err, "tarnwick needs at least two processes"), 1)
+        << alone.result.err;
+    EXPECT_EQ(runner::occurrences(alone.result.err,
+                                  "tarnwick: -n 3 is ignored under an MPI launcher, which started "
+                                  "this job with one process"),
+              extra.empty() ? 0 : 1)
+        << alone.result.err;
+    EXPECT_EQ(alone.result.out, "");
+    EXPECT_TRUE(solver::filesBeside(alone.prefix).empty());
+  }
 }
 
 // The same graph in DIMACS, with a comment, the edges in reverse order and
@@ -394,7 +421,9 @@ Graph fiveDisjointFiveCycles() {
   return fixtures::makeGraph(25, edges);
 }
 
-TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
+// Each limit heads its reports with its own line, and the status says that
+// a limit ended the search; a quiet run still prints its result line.
+TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheirReportsAndStatusTwo) {
   const Graph graph = fiveDisjointFiveCycles();
   const std::string instance = fixtures::writeRudyTempFile(graph);
   struct LimitCase {
@@ -404,7 +433,7 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
   };
   for (const LimitCase& c :
        {LimitCase{{"--time-limit", "0.001"}, "TIME_LIMIT", "Time limit 0.001 exceeded."},
-        LimitCase{{"--node-limit=2"}, "NODE_LIMIT", "Time limit 43200 exceeded."}}) {
+        LimitCase{{"--node-limit=2"}, "NODE_LIMIT", "Node limit 2 reached."}}) {
     SCOPED_TRACE(c.status);
     const std::string prefix = fixtures::freshOutputPrefix();
     std::vector<std::string> program = {TARNWICK_PROGRAM};
@@ -412,8 +441,10 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
     program.push_back(instance);
     program.insert(program.end(), kRulesOff.begin(), kRulesOff.end());
     program.push_back(prefix);
+    program.push_back("--quiet");
     const runner::Result result = runner::run(runner::mpiexec(3, program), 60);
-    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    ASSERT_EQ(result.exitStatus, 2) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Time limit 43200"), std::string::npos) << result.out;
     EXPECT_EQ(runner::occurrences(result.out, "\n" + c.header + "\nAPPROXIMATE SOLUTION\n"), 1)
         << result.out;
     EXPECT_EQ(solver::filesBeside(prefix), (std::set<std::string>{"run_solve_app.txt"}));
@@ -423,7 +454,7 @@ TEST(TarnwickEndToEnd, TimeAndNodeLimitsEndTheRunWithTheTimeLimitFiles) {
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.at("status"), c.status);
     EXPECT_GE(std::stod(json.at("best_bound")), 10.0);
-    EXPECT_NE(result.err.find("result: " + c.status + "  value "), std::string::npos) << result.err;
+    expectResultLineWithoutTable(result.err, c.status);
   }
 }
 
@@ -439,7 +470,7 @@ TEST(TarnwickEndToEnd, CliqueOptionReportsAMaximumCliqueInTheFileNumbers) {
   EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), 4);
   EXPECT_EQ(solver::stableSetIn(readFile(run.prefix + "_solve_opt.txt")),
             (std::vector<int>{2, 3, 5, 6}));
-  EXPECT_EQ(run.result.err, "");
+  expectOnlyResultLine(run.result.err, "OPTIMAL");
   const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
   ASSERT_FALSE(json.empty());
   EXPECT_EQ(json.at("clique"), "true");
@@ -542,13 +573,23 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
   struct StartCase {
     std::vector<std::string> command;
     int processes;
+    bool warnsOfCrowdedCores;
   };
   // The count of -n, and by default one process per core of the affinity
-  // mask, but never fewer than two.
+  // mask, but never fewer than two. A Slurm allocation without srun (a batch
+  // script has SLURM_PROCID) is no launcher. More than four processes a core
+  // start with a warning.
+  const std::string crowded =
+      "tarnwick: warning: 5 processes on 1 usable core (more than 4 a core)";
   for (const StartCase& c :
-       {StartCase{{TARNWICK_PROGRAM, instance, "PREFIX", "-n", "3"}, 3},
-        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX"}, 2}}) {
-    SCOPED_TRACE(c.processes);
+       {StartCase{{TARNWICK_PROGRAM, instance, "PREFIX", "-n", "3"}, 3, false},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX"}, 2, false},
+        StartCase{{"taskset", "-c", "0", TARNWICK_PROGRAM, instance, "PREFIX", "-n", "5"}, 5, true},
+        StartCase{{"env", "SLURM_PROCID=0", "SLURM_NTASKS=4", TARNWICK_PROGRAM, instance, "PREFIX",
+                   "-n", "3"},
+                  3,
+                  false}}) {
+    SCOPED_TRACE(c.command.front() + " " + c.command[1] + ", " + std::to_string(c.processes));
     const std::string prefix = fixtures::freshOutputPrefix();
     std::vector<std::string> command = c.command;
     std::replace(command.begin(), command.end(), std::string("PREFIX"), prefix);
@@ -557,6 +598,8 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
     const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.at("processes"), std::to_string(c.processes));
+    EXPECT_EQ(runner::occurrences(run.result.err, crowded), c.warnsOfCrowdedCores ? 1 : 0)
+        << run.result.err;
     EXPECT_TRUE(run.result.leftBehind.empty());
   }
 }
@@ -591,7 +634,65 @@ TEST(TarnwickEndToEnd, AHeaderlessEdgeListIsRefusedOrReadAsTheFormatNamed) {
                         {"--quiet", "--format", "edgelist"});
   ASSERT_EQ(list.result.exitStatus, 0) << list.result.err;
   EXPECT_EQ(numberAfter(list.result.out, "\nvalue: "), 5);
-  EXPECT_EQ(list.result.err, "");
+  expectOnlyResultLine(list.result.err, "OPTIMAL");
+}
+
+}  // namespace
+
+namespace {
+
+// "n m" and the edges of a rudy file.
+std::string rudyOf(int n, const std::vector<Edge>& edges) {
+  std::string text = std::to_string(n) + " " + std::to_string(edges.size()) + "\n";
+  for (const Edge& e : edges) {
+    text += std::to_string(e.vertex1) + " " + std::to_string(e.vertex2) + " 1\n";
+  }
+  return text;
+}
+
+// The memory check estimates the bound of what the node rules leave: large
+// sparse graphs that they settle run (a bound of the whole graph would need
+// far more than any machine has), and a graph with a piece no rule touches is
+// refused for that piece.
+TEST(TarnwickEndToEnd, TheMemoryCheckEstimatesWhatTheNodeRulesLeave) {
+  std::vector<Edge> matching;
+  for (int v = 1; v < 10000; v += 2) matching.push_back({v, v + 1});
+  // A cycle of 100,000 vertices, then a matching on 10,000 more.
+  std::vector<Edge> cycleAndMatching = fixtures::cycleEdges(100000);
+  for (int v = 100001; v < 110000; v += 2) cycleAndMatching.push_back({v, v + 1});
+  struct MemoryCase {
+    std::string name;
+    std::string instance;
+    int exitStatus;
+    int value;            // of an optimal end
+    std::string refusal;  // of a refused one
+  };
+  const std::vector<MemoryCase> cases = {
+      {"a perfect matching on 10,000 vertices", rudyOf(10000, matching), 0, 5000, ""},
+      {"1,000,000 vertices and one edge", "1000000 1\n1 2 1\n", 0, 999999, ""},
+      {"a cycle beside a matching", rudyOf(110000, cycleAndMatching), 1, 0,
+       "tarnwick: a run on this instance (110000 vertices, 105000 edges) needs about "},
+  };
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const solver::Run run =
+        solver::solveFile(TARNWICK_PROGRAM, fixtures::writeTempFile(c.instance),
+                          fixtures::freshOutputPrefix(), 3, {"--quiet", "--local-search=0"});
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.err;
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(numberAfter(run.result.out, "\nvalue: "), c.value) << run.result.err;
+      expectOnlyResultLine(run.result.err, "OPTIMAL");
+    } else {
+      EXPECT_EQ(runner::occurrences(run.result.err, c.refusal), 1) << run.result.err;
+      EXPECT_EQ(runner::occurrences(run.result.err,
+                                    " for a bound of the largest piece the node rules leave, "
+                                    "100000 vertices and 100000 edges), but each process"),
+                1)
+          << run.result.err;
+      EXPECT_TRUE(solver::allFilesBeside(run.prefix).empty());
+    }
+  }
 }
 
 }  // namespace

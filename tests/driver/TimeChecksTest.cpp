@@ -59,7 +59,8 @@ TEST(TimeChecks, TimeLimitStopsEveryWorkerAndReportsTrueBounds) {
   const int alpha = fixtures::stabilityNumber(graph);
   const solver::Run run = runScripted(graph, 5, "0" + repliesAt(100, 10) + " 43201");
   ASSERT_FALSE(run.result.timedOut);
-  ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+  // A limit proves no optimum.
+  ASSERT_EQ(run.result.exitStatus, 2) << run.result.err;
   EXPECT_EQ(
       filesBeside(run.prefix),
       (std::set<std::string>{"run_start_info.txt", "run_solve_temp_1.txt", "run_solve_app.txt"}));

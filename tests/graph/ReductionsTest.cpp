@@ -50,6 +50,45 @@ TEST(Reductions, HandMadeGraphsReduceExactlyAsTheRulesSay) {
   }
 }
 
+// Copies of each hand-made graph side by side, far more vertices than bit
+// rows could hold (a million with one edge would need 116 GiB of them): each
+// copy reduces as the graph alone does.
+TEST(Reductions, LargeSparseGraphsReduceAsTheirPiecesDo) {
+  const std::vector<ReductionCase> pieces = {
+      {"K4", 4, fixtures::completeEdges(4), {1}, {}},
+      {"P3", 3, fixtures::pathEdges(3), {1, 3}, {}},
+      {"K4 minus an edge", 4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}}, {3, 4}, {}},
+      {"C5", 5, fixtures::cycleEdges(5), {}, {1, 2, 3, 4, 5}},
+      {"adjacent twins on a 5-cycle",
+       6,
+       {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 5}, {5, 6}, {4, 6}},
+       {},
+       {1, 3, 4, 5, 6}},
+  };
+  for (const ReductionCase& piece : pieces) {
+    SCOPED_TRACE(piece.name);
+    const int copies = 30000 / piece.n + 1;
+    std::vector<Edge> edges;
+    std::vector<int> taken;
+    std::vector<int> kept;
+    for (int copy = 0; copy < copies; ++copy) {
+      const int shift = copy * piece.n;
+      for (const Edge& e : piece.edges) edges.push_back({e.vertex1 + shift, e.vertex2 + shift});
+      for (int v : piece.taken) taken.push_back(v + shift);
+      for (int v : piece.kept) kept.push_back(v + shift);
+    }
+    const ReducedVertices reduced = reduceGraph(fixtures::makeGraph(copies * piece.n, edges));
+    EXPECT_EQ(reduced.taken, taken);
+    EXPECT_EQ(reduced.kept, kept);
+  }
+  const int million = 1000000;
+  const ReducedVertices reduced = reduceGraph(fixtures::makeGraph(million, {{1, 2}}));
+  EXPECT_TRUE(reduced.kept.empty());
+  ASSERT_EQ(static_cast<int>(reduced.taken.size()), million - 1);
+  EXPECT_EQ(reduced.taken[0], 1);
+  EXPECT_EQ(reduced.taken[1], 3);
+}
+
 TEST(Reductions, KeepTheStabilityNumberAndLeaveNothingToReduceOnRandomGraphs) {
   struct RandomCase {
     int n;

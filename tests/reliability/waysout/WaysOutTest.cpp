@@ -58,14 +58,28 @@ Job solver(int processes, const std::vector<std::string>& arguments,
 
 Job solverOn(const std::string& contents, int processes,
              const std::vector<std::string>& environment = {},
-             const char* program = TARNWICK_PROGRAM) {
-  return solver(processes, {fixtures::writeTempFile(contents), fixtures::freshOutputPrefix()},
-                environment, program);
+             const char* program = TARNWICK_PROGRAM, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> arguments = {fixtures::writeTempFile(contents),
+                                        fixtures::freshOutputPrefix()};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return solver(processes, arguments, environment, program);
 }
 
+const std::vector<std::string> kQuiet = {"--quiet"};
+
 // A search on the trivial bounds that lasts far longer than any test.
-Job endlessSearch(int processes, const char* program = TARNWICK_SCRIPTED_PROGRAM) {
-  return solverOn(fixtures::rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {}, program);
+Job endlessSearch(int processes, const char* program = TARNWICK_SCRIPTED_PROGRAM,
+                  const std::vector<std::string>& extra = {}) {
+  return solverOn(fixtures::rudyText(fixtures::randomGraph(60, 0.1, 3)), processes, {}, program,
+                  extra);
+}
+
+// A clique instance of 1000 vertices whose complement has 499,499 edges, so
+// that its lists take about 2 MB, on the program whose ranks named by `cap`
+// cannot allocate more than 1 MB at once.
+Job cappedClique(int processes, const std::string& cap) {
+  return solverOn("1000 1\n1 2 1\n", processes, {"TARNWICK_ALLOCATION_CAP=" + cap + " 1000000"},
+                  TARNWICK_CAPPED_PROGRAM, {"--clique", "--local-search=0", "--quiet"});
 }
 
 // The solver on a FIFO as its instance. With `partialContents`, a writer
@@ -113,6 +127,10 @@ struct WayOut {
   std::string fileHolds;  // text the file holds; empty: not looked at
   // The longest the process that gets the signal may take to end; 0: any.
   double endsWithinSeconds = 0.0;
+  // The status of the one result line on standard error, which every run
+  // that is not refused ends with once its instance is read, also a quiet
+  // one; empty: not looked at.
+  std::string resultStatus;
 };
 
 const std::vector<int> kCounts = {2, 3, 8};
@@ -120,6 +138,8 @@ const std::vector<int> kFewCounts = {2, 3};
 // Long enough for MPI to start on a loaded machine, so that the signal finds
 // the master reading its instance.
 constexpr double kStartUpSeconds = 1.5;
+// Long enough for a quiet run (no table to wait for) to be in its search.
+constexpr double kSearchingSeconds = 5.0;
 constexpr double kStopSeconds = 2.0;
 const char* const kFailedJson = "\"status\": \"FAILED\"";
 
@@ -132,14 +152,15 @@ std::vector<WayOut> waysOut() {
   const std::string reading = "Problems reading input file ";
   return {
       {"Optimal",
-       [=](int p) { return solverOn(optimal, p); },
+       [=](int p) { return solverOn(optimal, p, {}, TARNWICK_PROGRAM, kQuiet); },
        kCounts,
        0,
        "SOLUTION: ",
        "_solve_opt.txt",
        {},
        "",
-       0.0},
+       0.0,
+       "OPTIMAL"},
       {"MessageError",
        [](int p) { return solverOn("4 2\n1 2 1\n", p); },
        kCounts,
@@ -191,15 +212,16 @@ std::vector<WayOut> waysOut() {
        [=](int p) {
          // The clock passes the limit at the second branched reply.
          return solverOn(optimal, p, {"TARNWICK_SCRIPTED_CLOCK=0 100 43201"},
-                         TARNWICK_SCRIPTED_PROGRAM);
+                         TARNWICK_SCRIPTED_PROGRAM, kQuiet);
        },
        kCounts,
-       0,
+       2,
        "Time limit 43200 exceeded.",
        "_solve_app.txt",
        {},
        "",
-       0.0},
+       0.0,
+       "TIME_LIMIT"},
       {"SigtermToRankZero",
        [](int p) { return endlessSearch(p); },
        kCounts,
@@ -208,7 +230,18 @@ std::vector<WayOut> waysOut() {
        "_solve_interrupted.txt",
        {SIGTERM, jobwatch::Target::RankZero, kSearching},
        "",
-       0.0},
+       0.0,
+       "INTERRUPTED"},
+      {"QuietSigtermToRankZero",
+       [](int p) { return endlessSearch(p, TARNWICK_SCRIPTED_PROGRAM, kQuiet); },
+       kFewCounts,
+       128 + SIGTERM,
+       "",
+       "_solve_interrupted.txt",
+       {SIGTERM, jobwatch::Target::RankZero, "", kSearchingSeconds},
+       "",
+       0.0,
+       "INTERRUPTED"},
       {"SigintToRankZero",
        [](int p) { return endlessSearch(p); },
        kCounts,
@@ -255,7 +288,7 @@ std::vector<WayOut> waysOut() {
        [](int p) { return solverOnFifo(p); },
        kFewCounts,
        128 + SIGTERM,
-       "",
+       "before the instance was read; no result",
        "",
        {SIGTERM, jobwatch::Target::RankZero, "", kStartUpSeconds},
        "",
@@ -264,7 +297,7 @@ std::vector<WayOut> waysOut() {
        [](int p) { return solverOnFifo(p, "40 3\n1 2 1\n"); },
        kFewCounts,
        128 + SIGINT,
-       "",
+       "tarnwick: stopped by signal 2 before the instance was read; no result",
        "",
        {SIGINT, jobwatch::Target::RankZero, "", kStartUpSeconds},
        "",
@@ -277,15 +310,38 @@ std::vector<WayOut> waysOut() {
        "_result.json",
        {SIGKILL, jobwatch::Target::RankOne, kSearching},
        kFailedJson,
-       0.0},
+       0.0,
+       "FAILED"},
       {"WorkerOutOfMemory",
-       [](int p) { return endlessSearch(p, TARNWICK_THROWING_PROGRAM); },
+       [](int p) { return endlessSearch(p, TARNWICK_THROWING_PROGRAM, kQuiet); },
        kFewCounts,
-       1,
-       "failed: out of memory (std::bad_alloc); the run ends FAILED",
+       4,
+       "failed: out of memory (std::bad_alloc) on a node of ",
        "_result.json",
        {},
        kFailedJson,
+       0.0,
+       "FAILED"},
+      {"WorkerCannotHoldTheInstance",
+       [](int p) { return cappedClique(p, "workers"); },
+       kFewCounts,
+       4,
+       "failed: out of memory (std::bad_alloc) holding the instance (1000 vertices, 499499 "
+       "edges); the run ends FAILED",
+       "_result.json",
+       {},
+       kFailedJson,
+       0.0,
+       "FAILED"},
+      {"MasterOutOfMemory",
+       [](int p) { return cappedClique(p, "master"); },
+       kFewCounts,
+       1,
+       "tarnwick: out of memory (std::bad_alloc) on the master while reading the instance, before "
+       "the search",
+       "",
+       {},
+       "",
        0.0},
       {"PilotOptimal",
        [=](int p) { return pilotOn(petersen, p); },
@@ -380,6 +436,10 @@ TEST_P(WaysOut, EndWithTheirStatusAndLeaveNoProcessBehind) {
   if (way.endsWithinSeconds > 0.0) {
     EXPECT_GE(outcome.signalledEndedAfterSeconds, 0.0) << said;
     EXPECT_LE(outcome.signalledEndedAfterSeconds, way.endsWithinSeconds) << said;
+  }
+  if (!way.resultStatus.empty()) {
+    EXPECT_EQ(fixtures::occurrences(outcome.err, "result: " + way.resultStatus + "  value "), 1)
+        << outcome.err;
   }
   // The launcher and one process per rank.
   EXPECT_GE(outcome.processesSeen, GetParam().processes + 1);
