@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +224,16 @@ std::vector<WayOut> waysOut() {
        "",
        0.0,
        "TIME_LIMIT"},
+      {"NodeLimit",
+       [](int p) { return endlessSearch(p, TARNWICK_SCRIPTED_PROGRAM, {"--node-limit=5"}); },
+       kCounts,
+       2,
+       "Node limit 5 reached.",
+       "_solve_app.txt",
+       {},
+       "",
+       0.0,
+       "NODE_LIMIT"},
       {"SigtermToRankZero",
        [](int p) { return endlessSearch(p); },
        kCounts,
@@ -440,6 +452,15 @@ TEST_P(WaysOut, EndWithTheirStatusAndLeaveNoProcessBehind) {
   if (!way.resultStatus.empty()) {
     EXPECT_EQ(fixtures::occurrences(outcome.err, "result: " + way.resultStatus + "  value "), 1)
         << outcome.err;
+  }
+  // Only a proven optimum (status 0) is called one, in any case, anywhere on
+  // the console: every other way out is a limit, a stop, a failure or a
+  // refusal.
+  if (way.exitStatus != 0) {
+    std::string lower = said;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(lower.find("optimal"), std::string::npos) << said;
   }
   // The launcher and one process per rank.
   EXPECT_GE(outcome.processesSeen, GetParam().processes + 1);
