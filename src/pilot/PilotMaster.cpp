@@ -232,14 +232,19 @@ int runMaster(Process& p) {
   }
   const RunEnd end = endOfRun(p, broker, workers);
   printReport(p, end);
-  if (!p.run.prefix.empty()) writeResultFile(p.run.prefix, end.result);
+  const bool fileWritten = p.run.prefix.empty() || writeResultFile(p.run.prefix, end.result);
   // Also on standard error, so that a run without a prefix still says
   // what it proved.
   const RunResult& result = end.result;
   std::cerr << resultLine(runStatusName(result.status), result.value, result.bestBound,
                           result.nodes, result.wallSeconds)
             << std::endl;
-  return exitStatusOf(end);
+  // A result file that could not be written is said in the status, as the
+  // solver says it: the reports on the console are complete.
+  const int status = exitStatusOf(end);
+  return !fileWritten && (status == kExitOptimal || status == kExitLimitReached)
+             ? kExitOutputFileNotWritten
+             : status;
 }
 
 }  // namespace pilot

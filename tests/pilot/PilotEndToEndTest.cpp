@@ -430,6 +430,31 @@ TEST(PilotCommandLine, APrefixThatCannotTakeTheResultIsRefusedBeforeTheSolve) {
   }
 }
 
+// A result file that cannot be written after the solve (here past a file
+// size limit) is said on standard error and in the exit status, as the
+// solver says it; the console report is complete, and no partial file stays.
+TEST(PilotCommandLine, AResultFileThatCannotBeWrittenEndsWithItsOwnStatus) {
+  const std::string folder = folderWithInstance(nullptr);
+  const std::string instance = folder + "/graph.dat";
+  // 3000 vertices in the stable set make the result file larger than 8 KiB.
+  std::ofstream(instance) << "3000 0\n";
+  const std::string prefix = folder + "/run";
+  // The limit holds for the ranks alone (mpiexec needs large files of its
+  // own), and the ranks talk over TCP, whose set-up writes no file.
+  std::vector<std::string> command = {"env", "OMPI_MCA_btl=self,tcp"};
+  for (const std::string& word : runner::mpiexec(
+           2, {"sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"", TARNWICK_PILOT, instance, prefix})) {
+    command.push_back(word);
+  }
+  const runner::Result run = runner::run(command, 120, folder);
+  ASSERT_FALSE(run.timedOut) << run.out;
+  EXPECT_EQ(run.exitStatus, 3) << run.err;
+  EXPECT_NE(run.err.find("run_result.json.part: File too large"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("value: 3000"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(prefix + "_result.json"));
+  EXPECT_FALSE(fs::exists(prefix + "_result.json.part"));
+}
+
 TEST(PilotCommandLine, HelpAnswersAndMisuseIsRefused) {
   const std::string folder = folderWithInstance(nullptr);
   const runner::Result help =
