@@ -12,6 +12,7 @@
 #include "bnb/UpperBoundComputation.h"
 #include "graph/Components.h"
 #include "graph/StableSetCheck.h"
+#include "run/Deadline.h"
 #include "run/ErrorLine.h"
 #include "run/ProcessState.h"
 
@@ -135,8 +136,12 @@ int Subproblem::computeUpperBound(double pruneBelow) {
       g_ubndComp->getUpperBound(&graph, constantTerm, pruneBelow - constantTerm);
   if (!result.proven()) {
     branchVar = graph.numVertices > 0 ? std::rand() % graph.numVertices + 1 : 0;
-    writeErrorLine("Problem computing upper bound");
-    ++counterBoundComputationFailed;
+    // Past the run's deadline a solve is stopped, not failed: the node keeps
+    // its proven bound as always, without a word of failure.
+    if (!processDeadline().passed()) {
+      writeErrorLine("Problem computing upper bound");
+      ++counterBoundComputationFailed;
+    }
     return -1;
   }
   branchVar = result.branchVertex;

@@ -217,7 +217,12 @@ int BundleMethod::minimizeLagrangianDual(ExactSubgraphOracle oracle, BundleMaste
     ++stats.iterations;
 
     Evaluation next;
-    if (evaluate(oracle, trial, next, stats) == -1) return fail(stats);
+    if (evaluate(oracle, trial, next, stats) == -1) {
+      // A solve the run's deadline stopped ends the run with the bound it
+      // has proven so far, as its iteration limit would.
+      if (processDeadline().passed() && std::isfinite(proven.best())) break;
+      return fail(stats);
+    }
     proven.add(next.provenBound());
     double hModel = -std::numeric_limits<double>::infinity();
     for (const BundlePoint& element : bundle) hModel = std::max(hModel, cutValue(element, trial));

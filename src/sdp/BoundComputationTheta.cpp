@@ -49,7 +49,8 @@ NodeBound BoundComputationTheta::acceptSolution(conic::Model& model,
                        status == conic::SolutionStatus::MaxIterations;
   const double certified = model.certifiedBound();
   if (!iterate || !std::isfinite(certified)) {
-    ++counterBoundComputationFailed;
+    // A solve the deadline stopped before it proved anything is no failure.
+    if (!processDeadline().passed()) ++counterBoundComputationFailed;
     return NodeBound::failed();
   }
   if (status == conic::SolutionStatus::NearOptimal) ++counterSolutionNearOptimal;

@@ -227,8 +227,11 @@ int ExactSubgraphOracle::oracle(std::vector<double> y, double& stableSetValue, d
   const conic::SolutionStatus status = model.getPrimalSolutionStatus();
   const bool decided = decision && status == conic::SolutionStatus::ThresholdPassed;
   if (!conic::isSuccess(status) && !decided) {
-    ++counterBoundComputationFailed;
-    writeErrorLine("Problem solution not optimal (Oracle)");
+    // A solve the run's deadline stopped is no failure to report.
+    if (!processDeadline().passed()) {
+      ++counterBoundComputationFailed;
+      writeErrorLine("Problem solution not optimal (Oracle)");
+    }
     return -1;
   }
   // CSDP knows no threshold: its near-optimal end is as accurate as it gets.

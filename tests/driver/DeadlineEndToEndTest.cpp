@@ -32,6 +32,9 @@ TEST(DeadlineEndToEnd, BothProgramsEndSoonAfterTheLimitWhileABoundIsComputed) {
     EXPECT_GE(std::stod(json.at("wall_seconds")), kLimit);
     EXPECT_LT(std::stod(json.at("wall_seconds")), kLimit + 4.0);
     EXPECT_LT(seconds, kLimit + 8.0);
+    // A solve the deadline stops is no failed computation.
+    EXPECT_EQ(json.at("bound_computations_failed"), "0");
+    EXPECT_EQ(run.result.err.find("Problem "), std::string::npos) << run.result.err;
     // What the run proves stays true: alpha is 62.
     EXPECT_LE(std::stoi(json.at("value")), 62);
     EXPECT_GE(std::stod(json.at("best_bound")), 62.0);
