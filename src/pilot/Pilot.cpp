@@ -129,17 +129,11 @@ std::string informationText(CommandRequest request) {
 // Started without a launcher: answers the command line by itself, or
 // starts the job through mpiexec, which replaces this process.
 int launchJob(char** argv, const OptionReading& reading) {
-  if (!reading.ok()) {
-    std::cerr << usageError(reading) << std::flush;
-    return 1;
-  }
-  if (reading.invocation.request != CommandRequest::Run) {
-    std::cout << informationText(reading.invocation.request) << std::flush;
-    return 0;
-  }
-  const std::string failure = relaunchThroughMpiexec(argv, reading.invocation.options.processes);
-  std::cerr << "tarnwick-pilot: " << failure << std::endl;
-  return 1;
+  const CommandRequest request = reading.invocation.request;
+  return answerOrStartJob(
+      argv, reading.ok() ? "" : usageError(reading),
+      reading.ok() && request != CommandRequest::Run ? informationText(request) : "",
+      reading.invocation.options.processes, "tarnwick-pilot");
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0

@@ -127,3 +127,18 @@ std::string relaunchThroughMpiexec(char** argv, int processes) {
   execv(mpiexec.c_str(), arguments.data());
   return "cannot start " + mpiexec + ": " + std::strerror(errno);
 }
+
+int answerOrStartJob(char** argv, const std::string& refusal, const std::string& answer,
+                     int processes, const char* programName) {
+  if (!refusal.empty()) {
+    std::cerr << refusal << std::flush;
+    return 1;
+  }
+  if (!answer.empty()) {
+    std::cout << answer << std::flush;
+    return 0;
+  }
+  const std::string failure = relaunchThroughMpiexec(argv, processes);
+  std::cerr << programName << ": " << failure << std::endl;
+  return 1;
+}

@@ -29,3 +29,11 @@ int usableCores();
 // escape it), and Open MPI's root permission when running as root. Returns
 // only when that fails, with the reason.
 std::string relaunchThroughMpiexec(char** argv, int processes);
+
+// What a program started without a launcher does with its command line:
+// prints `refusal` on standard error and returns 1 when there is one, else
+// prints `answer` (its help or version) on standard output and returns 0
+// when there is one, else starts the job (relaunchThroughMpiexec) and
+// returns 1 with `programName`'s message only when that fails.
+int answerOrStartJob(char** argv, const std::string& refusal, const std::string& answer,
+                     int processes, const char* programName);
