@@ -12,6 +12,7 @@ packages=(
   libsdp-dev
   libopenblas-dev liblapack-dev
   libeigen3-dev
+  libnauty2-dev
   python3
   "$@"
 )
