@@ -1,6 +1,7 @@
 #include "driver/MasterScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "run/ProcessState.h"
 #include "run/RunClock.h"
 #include "run/StopSignal.h"
+#include "symmetry/GraphAutomorphisms.h"
 
 namespace {
 
@@ -190,6 +192,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   x_.assign(instance_.n, 0);
   receiveBuffer_.assign(instance_.n, 0);
   Graph graph(instance_.vertices, instance_.edges);
+  findRootSymmetry(graph);
   const Subproblem root(graph);
   queue_.pushBack(root);
   if (splitsRootEarly(root)) {
@@ -204,6 +207,30 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   }
   sendInstances();
   return std::nullopt;
+}
+
+void MasterScheduler::findRootSymmetry(const Graph& graph) {
+  rootSymmetry_ = RootSymmetry{};
+  if (!settings_.symmetry) {
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    const GraphAutomorphisms group = automorphismsOf(graph);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (group.computed) {
+      rootSymmetry_.groupOrder = group.order;
+      rootSymmetry_.orbits = group.numOrbits;
+    }
+    progress_.note(symmetrySummary(group, seconds));
+  } catch (const WrongAutomorphism& wrong) {
+    // A generator that fails its check is a fault, said out loud; the group
+    // is then not reported, and the search never depended on it.
+    std::cerr << "tarnwick: the automorphism group is not reported: " << wrong.what() << std::endl;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "tarnwick: the automorphism group is not reported: out of memory" << std::endl;
+  }
 }
 
 bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
@@ -588,6 +615,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.masterProcessorSeconds = processorSeconds();
   result.clique = settings_.reading.complement;
   result.seed = settings_.seed;
+  result.rootSymmetry = rootSymmetry_;
   return result;
 }
 

@@ -43,6 +43,9 @@ struct MasterSettings {
   // A root bound that would not fit the memory is refused.
   bool memoryCheck = true;
   bool progress = true;
+  // The automorphism group of the input graph, computed at start-up for
+  // the result file and the progress table; the search does not use it.
+  bool symmetry = true;
 };
 
 // How the master's role ended, for the process that runs it.
@@ -78,6 +81,9 @@ class MasterScheduler {
   std::optional<MasterEnd> setUp();
   // True when the root is split for the workers before any bound: the rule
   // is on, there is more than one worker and the root has an edge.
+  // The group of the input graph into rootSymmetry_ and one line beside the
+  // progress table, when the settings ask for it.
+  void findRootSymmetry(const Graph& graph);
   bool splitsRootEarly(const Subproblem& root) const;
   // Sends the instance and the pieces of the root to the workers, then looks
   // for the first stable set while they bound them.
@@ -187,6 +193,7 @@ class MasterScheduler {
   int temporaryFileCounter_;
   Subproblem workingNode_;
   ProgressTable progress_;
+  RootSymmetry rootSymmetry_;
   // Which workers have held a node, how many, and when the last of them
   // first got one (progress-table seconds; not a number until then).
   std::vector<bool> heldANode_;

@@ -48,6 +48,12 @@ ProgressTable::ProgressTable(std::ostream& out, bool enabled)
 
 bool ProgressTable::enabled() const { return enabled_; }
 
+void ProgressTable::note(const std::string& text) {
+  if (enabled_) {
+    out_ << text << std::endl;
+  }
+}
+
 bool ProgressTable::due(double seconds) const {
   return enabled_ && seconds - lastLineAt_ >= kIntervalSeconds;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 // The master's progress table, for a person watching a long run: a header,
 // then a line at most every kIntervalSeconds and one whenever the incumbent
@@ -38,6 +39,9 @@ class ProgressTable {
   // so that the master can ask on every turn of its wait loop.
   bool due(double seconds) const;
   void line(const ProgressFigures& figures, bool improved);
+  // A line of its own beside the table (the group found at start-up),
+  // printed only when the table is on, like its rows.
+  void note(const std::string& text);
   // The final line, printed whether the table is on or off: bounds as in
   // the result file, whole numbers without decimals and others with four,
   // the seconds with two.

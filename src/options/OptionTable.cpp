@@ -283,6 +283,9 @@ std::vector<OptionRecord> buildTable() {
   table.push_back(onOff("--memory-check", "TARNWICK_MEMORY_CHECK", kTarnwick,
                         "refuse a run whose root bound would not fit the memory",
                         [](Options& o) -> bool& { return o.memoryCheck; }));
+  table.push_back(onOff("--symmetry", "TARNWICK_SYMMETRY", kTarnwick,
+                        "the automorphism group of the input graph, reported at the start",
+                        [](Options& o) -> bool& { return o.symmetry; }));
   table.push_back(onOff("--warm-start", "TARNWICK_WARM_START", kBoth,
                         "a node's theta solve starts where its parent's ended",
                         [](Options& o) -> bool& { return o.warmStart; }));

@@ -174,27 +174,31 @@ std::vector<int> stableSetOf(const std::vector<int>& x) {
 
 std::string resultJson(const RunResult& result) {
   const auto integer = [](long long value) { return number(value); };
-  return ObjectWriter("")
-             .add("status", quoted(runStatusName(result.status)))
-             .add("value", integer(result.value))
-             .add("stable_set", list(result.stableSet))
-             .add("best_bound", number(result.bestBound))
-             .add("nodes", integer(result.nodes))
-             .add("pruned", integer(result.pruned))
-             .add("max_workers", integer(result.maxWorkers))
-             .add("processes", integer(result.processes))
-             .add("wall_seconds", number(result.wallSeconds))
-             .add("instance", quoted(result.instance))
-             .add("n", integer(result.n))
-             .add("m", integer(result.m))
-             .add("version", quoted(result.version))
-             .add("bound_computations_failed", integer(result.totals.boundComputationsFailed))
-             .add("solutions_near_optimal", integer(result.totals.solutionsNearOptimal))
-             .add("clique", result.clique ? "true" : "false")
-             .add("seed", result.seed ? std::to_string(*result.seed) : "null")
-             .add("profile", profileJson(result))
-             .close() +
-         "\n";
+  ObjectWriter object("");
+  object.add("status", quoted(runStatusName(result.status)))
+      .add("value", integer(result.value))
+      .add("stable_set", list(result.stableSet))
+      .add("best_bound", number(result.bestBound))
+      .add("nodes", integer(result.nodes))
+      .add("pruned", integer(result.pruned))
+      .add("max_workers", integer(result.maxWorkers))
+      .add("processes", integer(result.processes))
+      .add("wall_seconds", number(result.wallSeconds))
+      .add("instance", quoted(result.instance))
+      .add("n", integer(result.n))
+      .add("m", integer(result.m))
+      .add("version", quoted(result.version))
+      .add("bound_computations_failed", integer(result.totals.boundComputationsFailed))
+      .add("solutions_near_optimal", integer(result.totals.solutionsNearOptimal))
+      .add("clique", result.clique ? "true" : "false")
+      .add("seed", result.seed ? std::to_string(*result.seed) : "null");
+  if (result.rootSymmetry) {
+    const RootSymmetry& symmetry = *result.rootSymmetry;
+    object.add("automorphism_group_order",
+               symmetry.groupOrder ? quoted(*symmetry.groupOrder) : "null");
+    object.add("root_orbits", symmetry.orbits ? integer(*symmetry.orbits) : "null");
+  }
+  return object.add("profile", profileJson(result)).close() + "\n";
 }
 
 bool writeResultFile(const std::string& prefix, const RunResult& result) {

@@ -19,6 +19,14 @@ enum class RunStatus { Optimal, TimeLimit, NodeLimit, Interrupted, Failed };
 // "OPTIMAL", "TIME_LIMIT", "NODE_LIMIT", "INTERRUPTED" or "FAILED".
 const char* runStatusName(RunStatus status);
 
+// The group order in decimal (it can pass the exact integers of a double)
+// and the number of vertex orbits; none (null in the file) when the group
+// was not computed: switched off, or over the budget of the computation.
+struct RootSymmetry {
+  std::optional<std::string> groupOrder;
+  std::optional<int> orbits;
+};
+
 struct RunResult {
   RunStatus status = RunStatus::Optimal;
   int value = 0;
@@ -47,6 +55,9 @@ struct RunResult {
   // The seed of the run's random choices; none (null in the file) when the
   // command line gave none.
   std::optional<std::uint64_t> seed;
+  // The automorphism group of the graph searched, as the master found it at
+  // start-up; written only by a program that looks for it (tarnwick).
+  std::optional<RootSymmetry> rootSymmetry;
   // How the upper-bound computations decided their nodes, summed like
   // totals; written only when the run has it (the pilot's bundle bound).
   std::optional<BoundDecisionTally> boundDecisions;

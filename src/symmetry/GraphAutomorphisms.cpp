@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 
@@ -233,6 +234,16 @@ GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edg
   result.log10Order = log10Order;
   result.computed = true;
   return result;
+}
+
+std::string symmetrySummary(const GraphAutomorphisms& group, double seconds) {
+  char time[32];
+  std::snprintf(time, sizeof(time), "(%.2f s)", seconds);
+  if (!group.computed) {
+    return std::string("symmetry: not computed, over the budget ") + time;
+  }
+  return "symmetry: group order " + group.order + ", " + std::to_string(group.numOrbits) +
+         (group.numOrbits == 1 ? " vertex orbit " : " vertex orbits ") + time;
 }
 
 GraphAutomorphisms automorphismsOf(const Graph& graph, const AutomorphismBudget& budget) {

@@ -52,6 +52,10 @@ GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edg
 void checkAutomorphism(int numVertices, const std::vector<Edge>& edges,
                        const std::vector<int>& perm);
 
+// "symmetry: group order 10080, 4 vertex orbits (0.01 s)", or "symmetry:
+// not computed (...)" for a group over the budget.
+std::string symmetrySummary(const GraphAutomorphisms& group, double seconds);
+
 // decimal times factor, in decimal; the group order is built up from the indices
 // nauty reports level by level, so that it stays exact past a double.
 std::string multiplyDecimal(const std::string& decimal, long long factor);
