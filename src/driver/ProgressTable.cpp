@@ -49,9 +49,15 @@ ProgressTable::ProgressTable(std::ostream& out, bool enabled)
 bool ProgressTable::enabled() const { return enabled_; }
 
 void ProgressTable::note(const std::string& text) {
-  if (enabled_) {
-    out_ << text << std::endl;
+  if (!enabled_) {
+    return;
   }
+  // The table begins with its header, so that a reader finds it first; a
+  // note is no row and does not count towards the next header.
+  if (linesSinceHeader_ == kLinesPerHeader) {
+    header();
+  }
+  out_ << text << std::endl;
 }
 
 bool ProgressTable::due(double seconds) const {

@@ -39,8 +39,8 @@ class ProgressTable {
   // so that the master can ask on every turn of its wait loop.
   bool due(double seconds) const;
   void line(const ProgressFigures& figures, bool improved);
-  // A line of its own beside the table (the group found at start-up),
-  // printed only when the table is on, like its rows.
+  // A line of its own in the table (the group found at start-up), under a
+  // header like a row and printed only when the table is on; no row itself.
   void note(const std::string& text);
   // The final line, printed whether the table is on or off: bounds as in
   // the result file, whole numbers without decimals and others with four,

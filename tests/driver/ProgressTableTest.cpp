@@ -67,6 +67,28 @@ TEST(ProgressTable, TimesToAHundredthBoundsToFourDecimalsAndTheRootWhileItIsBoun
 }
 
 // A quiet run still says how it ended and what it proved.
+TEST(ProgressTable, NotesUnderTheFirstHeaderOnlyWhileTheTableIsOn) {
+  const std::string note = "symmetry: group order 2, 2 vertex orbits (0.00 s)";
+  for (bool enabled : {true, false}) {
+    std::ostringstream out;
+    ProgressTable table(out, enabled);
+    table.note(note);
+    table.line(at(1.0), true);
+    const std::string text = out.str();
+    if (!enabled) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    // One header, first; the note under it, then the row.
+    EXPECT_EQ(fixtures::occurrences(text, "best bound"), 1) << text;
+    const std::size_t header = text.find("best bound");
+    const std::size_t noted = text.find(note + "\n");
+    ASSERT_NE(noted, std::string::npos) << text;
+    EXPECT_LT(header, noted);
+    EXPECT_EQ(text.find("\n*", noted), noted + note.size()) << text;
+  }
+}
+
 TEST(ProgressTable, SwitchedOffItPrintsOnlyTheResultLine) {
   std::ostringstream out;
   ProgressTable table(out, false);
