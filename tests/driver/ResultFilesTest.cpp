@@ -129,6 +129,54 @@ TEST(ResultFiles, JsonMatchesTheReportsAndTheInstance) {
 // every child going through the master: the optimum, and counts that add up
 // whoever evaluated a node. The trivial bounds of the scripted solver make
 // trees of hundreds of nodes in a fraction of a second.
+// The Petersen graph: its group has order 120 and one orbit on the
+// vertices; the complement of the graph searched under --clique has the same.
+Graph petersenGraph() {
+  std::vector<Vertex> vertices;
+  for (int v = 1; v <= 10; ++v) vertices.push_back({v, v});
+  std::vector<Edge> edges;
+  for (int i = 0; i < 5; ++i) {
+    edges.push_back({i + 1, (i + 1) % 5 + 1});
+    edges.push_back({i + 6, (i + 2) % 5 + 6});
+    edges.push_back({i + 1, i + 6});
+  }
+  return Graph(vertices, edges);
+}
+
+struct SymmetryCase {
+  std::string name;
+  std::vector<std::string> extra;
+  std::vector<std::string> environment;
+  std::string order;   // as flattened from the file: the string, or null
+  std::string orbits;  // the number, or null
+  int summaryLines;    // "symmetry: ..." on standard error
+};
+
+TEST(ResultFiles, SymmetryOfTheInputGraphInTheJsonAndBesideTheTable) {
+  const Graph graph = petersenGraph();
+  const std::string summary = "symmetry: group order 120, 1 vertex orbit (";
+  const std::vector<SymmetryCase> cases = {
+      {"default", {}, {}, "120", "1", 1},
+      {"switched off", {"--symmetry=0"}, {}, "null", "null", 0},
+      {"off from the environment", {}, {"TARNWICK_SYMMETRY=0"}, "null", "null", 0},
+      {"clique mode", {"--clique"}, {}, "120", "1", 1},
+      {"quiet", {"--quiet"}, {}, "120", "1", 0},
+  };
+  for (const SymmetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const solver::Run run = solver::solve(TARNWICK_PROGRAM, graph, 3, c.extra, c.environment);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+    const Json json = solver::readJson(run.prefix + "_result.json");
+    ASSERT_FALSE(json.empty()) << readFile(run.prefix + "_result.json");
+    EXPECT_EQ(json.at("automorphism_group_order"), c.order);
+    EXPECT_EQ(json.at("root_orbits"), c.orbits);
+    // The search is the same either way.
+    EXPECT_EQ(jsonNumber(json, "value"), c.extra == std::vector<std::string>{"--clique"} ? 2 : 4);
+    EXPECT_EQ(runner::occurrences(run.result.err, summary), c.summaryLines) << run.result.err;
+    EXPECT_EQ(run.result.out.find("symmetry"), std::string::npos) << run.result.out;
+  }
+}
+
 TEST(ResultFiles, KeptChildrenKeepTheOptimumAndTheCountsConsistent) {
   const Graph graph = fixtures::randomGraph(30, 0.15, 7);
   const int alpha = fixtures::stabilityNumber(graph);

@@ -98,6 +98,28 @@ TEST(ResultJson, BoundDecisionsOnlyWhereTheRunHasThem) {
   }
 }
 
+TEST(ResultJson, RootSymmetryOnlyWhereTheProgramLooksForIt) {
+  RunResult result;
+  const std::string pilot = resultJson(result);
+  EXPECT_EQ(pilot.find("automorphism_group_order"), std::string::npos);
+  EXPECT_EQ(pilot.find("root_orbits"), std::string::npos);
+  result.rootSymmetry = RootSymmetry{};
+  const std::string off = resultJson(result);
+  EXPECT_EQ(member(off, "automorphism_group_order"), R"("automorphism_group_order": null)");
+  EXPECT_EQ(member(off, "root_orbits"), R"("root_orbits": null)");
+  // An order past the integers of a double stays exact, as a string.
+  result.rootSymmetry = RootSymmetry{"15511210043330985984000000", 3};
+  const std::string found = resultJson(result);
+  EXPECT_EQ(member(found, "automorphism_group_order"),
+            R"("automorphism_group_order": "15511210043330985984000000")");
+  EXPECT_EQ(member(found, "root_orbits"), R"("root_orbits": 3)");
+  // Every other member stays as it was, in its place.
+  std::string without = found;
+  without.erase(without.find("  \"automorphism_group_order\""),
+                without.find("  \"profile\"") - without.find("  \"automorphism_group_order\""));
+  EXPECT_EQ(without, pilot);
+}
+
 TEST(ResultJson, StableSetListsTheVerticesOfTheVector) {
   EXPECT_EQ(stableSetOf({0, 1, 0, 1}), (std::vector<int>{2, 4}));
   EXPECT_EQ(stableSetOf({}), std::vector<int>{});

@@ -168,6 +168,15 @@ TEST(GraphAutomorphisms, RefusesEdgesOutsideTheGraph) {
   EXPECT_THROW(automorphismsOf(3, {{1, 4}}), std::invalid_argument);
 }
 
+TEST(GraphAutomorphisms, SummaryLine) {
+  EXPECT_EQ(symmetrySummary(automorphismsOf(128, codingEdges("1zc", 128)), 0.0123),
+            "symmetry: group order 10080, 4 vertex orbits (0.01 s)");
+  EXPECT_EQ(symmetrySummary(automorphismsOf(5, cycle(5)), 0.0),
+            "symmetry: group order 10, 1 vertex orbit (0.00 s)");
+  EXPECT_EQ(symmetrySummary(automorphismsOf(5, cycle(5), {4, 100, 0}), 0.0),
+            "symmetry: not computed, over the budget (0.00 s)");
+}
+
 TEST(GraphAutomorphisms, MultipliesDecimalsExactly) {
   EXPECT_EQ(multiplyDecimal("1", 10080), "10080");
   EXPECT_EQ(multiplyDecimal("99999999999999999999", 99), "9899999999999999999901");
