@@ -187,6 +187,11 @@ GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edg
   sparsenauty(&sg, lab.data(), ptn.data(), orbits.data(), &options, &stats, nullptr);
   nauty_kill_request = 0;
   current = outer;
+  // nauty keeps its work space between calls; a call at start-up has no
+  // next one to hand it to.
+  nausparse_freedyn();
+  nauty_freedyn();
+  nautil_freedyn();
   if (collection.outOfMemory) throw std::bad_alloc();
   if (collection.stopped || stats.errstatus != 0) return result;
 
