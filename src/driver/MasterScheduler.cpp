@@ -294,10 +294,19 @@ bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
       !census_.memoryPerProcessBytes) {
     return true;
   }
+  const double held = kBytesHeldPerVertexOrEdge * (static_cast<double>(instance_.n) + instance_.m);
+  const double available = *census_.memoryPerProcessBytes;
+  GraphSize largest{instance_.n, instance_.m};
+  double bound = g_ubndComp->memoryEstimateBytes(instance_.n, instance_.m);
+  if (bound + held <= available) {
+    return true;
+  }
   // What a worker's node rules leave of the root, and of any node below it,
   // is what a bound is computed on: a large sparse graph may leave nothing.
-  GraphSize largest;
-  double bound = 0.0;
+  // Run only when a bound of the whole graph would not fit, where it is
+  // worth its time.
+  largest = GraphSize{};
+  bound = 0.0;
   for (const GraphSize& piece : boundedPieces(settings_.rules, root.graph)) {
     const double needed = g_ubndComp->memoryEstimateBytes(piece.vertices, piece.edges);
     if (needed > bound) {
@@ -305,9 +314,7 @@ bool MasterScheduler::boundFitsInMemory(const Subproblem& root) const {
       largest = piece;
     }
   }
-  const double held = kBytesHeldPerVertexOrEdge * (static_cast<double>(instance_.n) + instance_.m);
   const double needed = bound + held;
-  const double available = *census_.memoryPerProcessBytes;
   if (needed <= available) {
     return true;
   }

@@ -79,11 +79,11 @@ class MasterScheduler {
   MasterEnd outOfMemoryEnd();
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
-  // True when the root is split for the workers before any bound: the rule
-  // is on, there is more than one worker and the root has an edge.
   // The group of the input graph into rootSymmetry_ and one line beside the
   // progress table, when the settings ask for it.
   void findRootSymmetry(const Graph& graph);
+  // True when the root is split for the workers before any bound: the rule
+  // is on, there is more than one worker and the root has an edge.
   bool splitsRootEarly(const Subproblem& root) const;
   // Sends the instance and the pieces of the root to the workers, then looks
   // for the first stable set while they bound them.

@@ -87,7 +87,7 @@ int launchJob(char** argv, const OptionReading& reading) {
   return answerOrStartJob(
       argv, reading.ok() ? "" : usageError(reading) + "\n",
       reading.ok() && request != CommandRequest::Run ? informationText(request) : "",
-      reading.invocation.options.processes, "tarnwick");
+      reading.invocation.options.processes);
 }
 
 void deleteBoundComputations() {

@@ -19,8 +19,12 @@ std::vector<int> adjacencyTable(const Graph& graph) {
 }
 
 AdjacencyLists adjacencyLists(const Graph& graph) {
-  const int n = graph.numVertices;
-  for (const Edge& e : graph.edges) {
+  return adjacencyLists(graph.numVertices, graph.edges);
+}
+
+AdjacencyLists adjacencyLists(int numVertices, const std::vector<Edge>& edges) {
+  const int n = numVertices;
+  for (const Edge& e : edges) {
     if (e.vertex1 < 1 || e.vertex1 > n || e.vertex2 < 1 || e.vertex2 > n) {
       throw std::invalid_argument("edge (" + std::to_string(e.vertex1) + ", " +
                                   std::to_string(e.vertex2) + ") names no vertex of 1.." +
@@ -28,7 +32,7 @@ AdjacencyLists adjacencyLists(const Graph& graph) {
     }
   }
   std::vector<int> offsets(n + 1, 0);
-  for (const Edge& e : graph.edges) {
+  for (const Edge& e : edges) {
     if (e.vertex1 == e.vertex2) continue;
     ++offsets[e.vertex1];
     ++offsets[e.vertex2];
@@ -37,7 +41,7 @@ AdjacencyLists adjacencyLists(const Graph& graph) {
   AdjacencyLists lists;
   lists.neighbours.resize(offsets[n]);
   std::vector<int> fill(offsets.begin(), offsets.end() - 1);
-  for (const Edge& e : graph.edges) {
+  for (const Edge& e : edges) {
     if (e.vertex1 == e.vertex2) continue;
     lists.neighbours[fill[e.vertex1 - 1]++] = e.vertex2 - 1;
     lists.neighbours[fill[e.vertex2 - 1]++] = e.vertex1 - 1;

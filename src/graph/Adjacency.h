@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "graph/VertexAndEdge.h"
+
 class Graph;
 
 // The n x n 0/1 adjacency table of `graph` by local numbers, row-major: entry
@@ -24,3 +26,5 @@ struct AdjacencyLists {
 
 // std::invalid_argument when an edge names no vertex 1..n.
 AdjacencyLists adjacencyLists(const Graph& graph);
+// The same for the vertices 1..numVertices and `edges`.
+AdjacencyLists adjacencyLists(int numVertices, const std::vector<Edge>& edges);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -90,10 +89,6 @@ int finalizeWith(int status) {
   return status;
 }
 
-}  // namespace
-
-namespace {
-
 const char* const kPilotUsage = "usage: tarnwick-pilot [options] [<instance file> <output prefix>]";
 
 std::string pilotHelp() {
@@ -107,7 +102,8 @@ std::string pilotHelp() {
          "no file; with an instance and a prefix it also writes\n"
          "<prefix>_result.json. The report goes to standard output, the one-line\n"
          "result to standard error. Exit status: 0 a proven optimum, 1 bad input or\n"
-         "options, 2 the time limit, 128 + N after signal N.\n\n"
+         "options, 2 the time limit, 3 the result file not written (in place of 0\n"
+         "or 2), 128 + N after signal N.\n\n"
          "  tarnwick-pilot graph.dat out/graph\n"
          "  mpiexec -n 8 tarnwick-pilot graph.dat out/graph --time-limit 600\n\n"
          "Options (--name VALUE or --name=VALUE):\n" +
@@ -133,7 +129,7 @@ int launchJob(char** argv, const OptionReading& reading) {
   return answerOrStartJob(
       argv, reading.ok() ? "" : usageError(reading),
       reading.ok() && request != CommandRequest::Run ? informationText(request) : "",
-      reading.invocation.options.processes, "tarnwick-pilot");
+      reading.invocation.options.processes);
 }
 
 // Answers a command line that asks for no run, or refuses one: rank 0
@@ -150,6 +146,9 @@ int answerWithoutRun(const std::string& text, bool refusal) {
 }  // namespace
 
 int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoundObjects) {
+  // The messages of the code shared with the solver name this program, the
+  // self-launch's among them.
+  setProgramName("tarnwick-pilot");
   const std::vector<std::string> words(argv + 1, argv + argc);
   // A bad value of any setting, from the words or the environment, would
   // fail every bound of the tree: it is refused before the first node.
@@ -177,8 +176,6 @@ int runPilotProgram(int argc, char** argv, const BoundObjectsFactory& createBoun
 int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects) {
   const auto start = std::chrono::steady_clock::now();
   const double wallStart = wallClockSeconds();
-  // The messages of the code shared with the solver name this program.
-  setProgramName("tarnwick-pilot");
   // Before MPI_Init, so that a stop asked for during start-up is not lost.
   installStopSignalHandlers();
   CHECK_MPI(MPI_Init(nullptr, nullptr));
@@ -204,7 +201,6 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
     return finalizeWith(1);
   }
   read_params();
-  p.rules = run.options.rules;
   if (!readInstanceEverywhere(p)) {
     return finalizeWith(1);
   }

@@ -21,11 +21,11 @@ struct Process {
   std::vector<int> x;  // best stable set known here
   std::vector<int> V;  // the incumbent vector last received with an incumbent value
   PilotRun run;
-  NodeRules rules;
   std::chrono::steady_clock::time_point start;
   // The run's end by its time limit; never without one.
   Deadline deadline;
 
+  const NodeRules& rules() const { return run.options.rules; }
   double secondsSinceStart() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

@@ -74,7 +74,7 @@ void startRoot(Process& p, Worker& w) {
   w.lb = g_lowerBound;
   p.V = p.x;
   w.L.push_back(Subproblem(p.G));
-  w.rampUpPending = p.rules.rampUp;
+  w.rampUpPending = p.rules().rampUp;
 }
 
 // Appends both children; the one that comes off the queue first goes last.
@@ -136,7 +136,7 @@ void shareQueue(Process& p, Worker& w) {
 // worker splits again: splitting on until no worker was idle cut 1zc.128
 // further but took brock200_4 about twice as long.
 bool splitForIdleWorker(Process& p, Worker& w, Subproblem& node, bool keptPiece) {
-  if (!p.rules.idleSplit || keptPiece || !w.L.empty() || p.mustStop() ||
+  if (!p.rules().idleSplit || keptPiece || !w.L.empty() || p.mustStop() ||
       node.graph.numVertices <= params.exhaustiveMaxVertices) {
     return false;
   }
@@ -163,14 +163,14 @@ void evaluate(Process& p, Worker& w, Subproblem& node) {
   }
   // Both incumbents are sizes of stable sets held here, so either may prune.
   const int lb = std::max(w.lb, g_lowerBound);
-  if (applyRulesBeforeBounds(p.rules, node, lb)) {
+  if (applyRulesBeforeBounds(p.rules(), node, lb)) {
     ++w.summary.pruned;
     ++w.summary.figures.prunedByCliqueCover;
     return;
   }
   if (splitForIdleWorker(p, w, node, keptPiece)) return;
   std::cout << "slave " << p.rank << " started upper" << std::endl;
-  const NodeBoundSeconds seconds = boundNode(p.rules, node, lb, 0, p.x.data(), p.n);
+  const NodeBoundSeconds seconds = boundNode(p.rules(), node, lb, 0, p.x.data(), p.n);
   w.summary.figures.upperBoundSeconds += seconds.upper;
   w.summary.figures.lowerBoundSeconds += seconds.lower;
   std::cout << "slave " << p.rank << " computed upper " << node.upperBound << std::endl;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "options/OptionReading.h"
+#include "run/ProgramName.h"
 
 namespace {
 
@@ -100,13 +101,14 @@ std::string relaunchThroughMpiexec(char** argv, int processes) {
   const std::string mpiexec = findMpiexec();
   if (mpiexec.empty()) {
     return "no mpiexec found beside the MPI library or on PATH; start the job with your MPI "
-           "launcher, e.g. mpiexec -n 4 tarnwick <instance file> <output prefix>";
+           "launcher, e.g. mpiexec -n 4 " +
+           programName() + " <instance file> <output prefix>";
   }
   const int cores = usableCores();
   const int count = processes > 0 ? processes : std::max(2, cores);
   const std::string crowded = crowdedCoresWarning(count, cores);
   if (!crowded.empty()) {
-    std::cerr << "tarnwick: warning: " << crowded << std::endl;
+    std::cerr << programName() << ": warning: " << crowded << std::endl;
   }
   std::vector<std::string> words = {mpiexec, "-n", std::to_string(count)};
   if (count > cores) words.push_back("--oversubscribe");
@@ -129,7 +131,7 @@ std::string relaunchThroughMpiexec(char** argv, int processes) {
 }
 
 int answerOrStartJob(char** argv, const std::string& refusal, const std::string& answer,
-                     int processes, const char* programName) {
+                     int processes) {
   if (!refusal.empty()) {
     std::cerr << refusal << std::flush;
     return 1;
@@ -139,6 +141,6 @@ int answerOrStartJob(char** argv, const std::string& refusal, const std::string&
     return 0;
   }
   const std::string failure = relaunchThroughMpiexec(argv, processes);
-  std::cerr << programName << ": " << failure << std::endl;
+  std::cerr << programName() << ": " << failure << std::endl;
   return 1;
 }

@@ -34,6 +34,7 @@ std::string relaunchThroughMpiexec(char** argv, int processes);
 // prints `refusal` on standard error and returns 1 when there is one, else
 // prints `answer` (its help or version) on standard output and returns 0
 // when there is one, else starts the job (relaunchThroughMpiexec) and
-// returns 1 with `programName`'s message only when that fails.
+// returns 1 with a message labelled with the program's name only when that
+// fails.
 int answerOrStartJob(char** argv, const std::string& refusal, const std::string& answer,
-                     int processes, const char* programName);
+                     int processes);

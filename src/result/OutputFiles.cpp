@@ -74,9 +74,11 @@ std::string removed(const std::string& path) {
   return programName() + ": cannot remove " + path + " of an earlier run: " + std::strerror(errno);
 }
 
-// Every file of `files` a run may write under `prefix`, and its lock.
-std::vector<std::string> outputPaths(const std::string& prefix, RunFiles files) {
-  std::vector<std::string> paths = {prefixLockPath(prefix)};
+// Every file of `files` a run may write under `prefix`, each with its
+// temporary name: the reports and result first, then the temporary-solution
+// files there are.
+std::vector<std::string> runFilePaths(const std::string& prefix, RunFiles files) {
+  std::vector<std::string> paths;
   for (const std::string& suffix : kSuffixes) {
     if (files == RunFiles::Solver || suffix == "_result.json") {
       paths.push_back(prefix + suffix);
@@ -112,7 +114,9 @@ std::string instanceAmongOutput(const std::string& prefix, const std::string& in
   const std::string start = programName() + ": the instance " + instance + " is ";
   const std::string end = "one of the files a run under the output prefix " + prefix +
                           " removes or writes; give another prefix";
-  for (const std::string& path : outputPaths(prefix, files)) {
+  std::vector<std::string> paths = runFilePaths(prefix, files);
+  paths.push_back(prefixLockPath(prefix));
+  for (const std::string& path : paths) {
     if (normalPath(path) == instanceName) {
       return start + end;
     }
@@ -155,21 +159,9 @@ std::string outputPrefixProblem(const std::string& prefix) {
 }
 
 std::string removeEarlierOutput(const std::string& prefix) {
-  for (const std::string& suffix : kSuffixes) {
-    for (const std::string& path : {prefix + suffix, prefix + suffix + kPartSuffix}) {
-      if (std::string problem = removed(path); !problem.empty()) {
-        return problem;
-      }
-    }
-  }
-  const std::string stem = nameOf(prefix) + kTemporarySolutionStem;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directoryOf(prefix), error)) {
-    const std::string name = entry.path().filename().string();
-    if (isTemporarySolutionName(name, stem)) {
-      if (std::string problem = removed(entry.path().string()); !problem.empty()) {
-        return problem;
-      }
+  for (const std::string& path : runFilePaths(prefix, RunFiles::Solver)) {
+    if (std::string problem = removed(path); !problem.empty()) {
+      return problem;
     }
   }
   return "";

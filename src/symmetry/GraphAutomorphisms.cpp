@@ -7,6 +7,8 @@
 #include <numeric>
 #include <string>
 
+#include "graph/Adjacency.h"
+
 extern "C" {
 #include <nauty/nausparse.h>
 }
@@ -61,24 +63,32 @@ void onNode(graph*, int*, int*, int, int, int, int, int, int) {
   }
 }
 
-// Sorted neighbour lists without loops or repeats, 0-based.
-std::vector<std::vector<int>> adjacencyOf(int numVertices, const std::vector<Edge>& edges) {
-  std::vector<std::vector<int>> adjacency(numVertices);
-  for (const Edge& edge : edges) {
-    if (edge.vertex1 < 1 || edge.vertex1 > numVertices || edge.vertex2 < 1 ||
-        edge.vertex2 > numVertices) {
-      throw std::invalid_argument("automorphismsOf: an edge names a vertex outside 1.." +
-                                  std::to_string(numVertices));
+// Throws WrongAutomorphism unless perm is a permutation of 1..n that maps
+// every edge of `adjacency` onto an edge.
+void checkAgainst(const AdjacencyLists& adjacency, const std::vector<int>& perm) {
+  const int numVertices = adjacency.vertexCount();
+  if (static_cast<int>(perm.size()) != numVertices) {
+    throw WrongAutomorphism("a generator of " + std::to_string(perm.size()) +
+                            " points for a graph of " + std::to_string(numVertices) + " vertices");
+  }
+  std::vector<char> hit(numVertices, 0);
+  for (int image : perm) {
+    if (image < 1 || image > numVertices || hit[image - 1]) {
+      throw WrongAutomorphism("a generator that is no permutation of the vertices");
     }
-    if (edge.vertex1 == edge.vertex2) continue;
-    adjacency[edge.vertex1 - 1].push_back(edge.vertex2 - 1);
-    adjacency[edge.vertex2 - 1].push_back(edge.vertex1 - 1);
+    hit[image - 1] = 1;
   }
-  for (auto& neighbours : adjacency) {
-    std::sort(neighbours.begin(), neighbours.end());
-    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+  // A bijection of the vertices that maps every edge onto an edge maps the
+  // edge set onto itself, so checking one direction is enough.
+  for (int u = 0; u < numVertices; ++u) {
+    for (const int* v = adjacency.begin(u); v != adjacency.end(u); ++v) {
+      const int image = perm[*v] - 1;
+      if (!std::binary_search(adjacency.begin(perm[u] - 1), adjacency.end(perm[u] - 1), image)) {
+        throw WrongAutomorphism("a generator maps the edge {" + std::to_string(u + 1) + ", " +
+                                std::to_string(*v + 1) + "} onto a non-edge");
+      }
+    }
   }
-  return adjacency;
 }
 
 int findRoot(std::vector<int>& parent, int v) {
@@ -110,29 +120,7 @@ std::string multiplyDecimal(const std::string& decimal, long long factor) {
 
 void checkAutomorphism(int numVertices, const std::vector<Edge>& edges,
                        const std::vector<int>& perm) {
-  if (static_cast<int>(perm.size()) != numVertices) {
-    throw WrongAutomorphism("a generator of " + std::to_string(perm.size()) +
-                            " points for a graph of " + std::to_string(numVertices) + " vertices");
-  }
-  std::vector<char> hit(numVertices, 0);
-  for (int image : perm) {
-    if (image < 1 || image > numVertices || hit[image - 1]) {
-      throw WrongAutomorphism("a generator that is no permutation of the vertices");
-    }
-    hit[image - 1] = 1;
-  }
-  // A bijection of the vertices that maps every edge onto an edge maps the
-  // edge set onto itself, so checking one direction is enough.
-  const auto adjacency = adjacencyOf(numVertices, edges);
-  for (int u = 0; u < numVertices; ++u) {
-    for (int v : adjacency[u]) {
-      const auto& image = adjacency[perm[u] - 1];
-      if (!std::binary_search(image.begin(), image.end(), perm[v] - 1)) {
-        throw WrongAutomorphism("a generator maps the edge {" + std::to_string(u + 1) + ", " +
-                                std::to_string(v + 1) + "} onto a non-edge");
-      }
-    }
-  }
+  checkAgainst(adjacencyLists(numVertices, edges), perm);
 }
 
 GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edges,
@@ -142,21 +130,21 @@ GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edg
   if (numVertices > budget.maxVertices || static_cast<long long>(edges.size()) > budget.maxEdges) {
     return result;
   }
-  const auto adjacency = adjacencyOf(numVertices, edges);
+  AdjacencyLists adjacency = adjacencyLists(numVertices, edges);
   if (numVertices == 0) {
     result.computed = true;
     result.order = "1";
     return result;
   }
 
-  std::vector<size_t> starts(numVertices);
+  // nauty's sparse form: the lists' offsets as its starts, their lengths as
+  // its degrees, the lists themselves as its targets (read, never changed).
+  std::vector<size_t> starts(adjacency.offsets.begin(), adjacency.offsets.end() - 1);
   std::vector<int> degrees(numVertices);
-  std::vector<int> targets;
   for (int v = 0; v < numVertices; ++v) {
-    starts[v] = targets.size();
-    degrees[v] = static_cast<int>(adjacency[v].size());
-    targets.insert(targets.end(), adjacency[v].begin(), adjacency[v].end());
+    degrees[v] = adjacency.offsets[v + 1] - adjacency.offsets[v];
   }
+  std::vector<int>& targets = adjacency.neighbours;
   // nauty reads the graph and never frees these arrays: they stay ours.
   SG_DECL(sg);
   sg.nv = numVertices;
@@ -199,7 +187,7 @@ GraphAutomorphisms automorphismsOf(int numVertices, const std::vector<Edge>& edg
   // against the graph, and the orbits come from them, not from nauty.
   for (auto& generator : collection.generators) {
     for (int& image : generator) ++image;
-    checkAutomorphism(numVertices, edges, generator);
+    checkAgainst(adjacency, generator);
   }
   std::vector<int> parent(numVertices);
   std::iota(parent.begin(), parent.end(), 0);
