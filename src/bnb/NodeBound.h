@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <vector>
 
 // Whether an upper-bound computation proved its bound.
 enum class BoundStatus {
@@ -19,14 +20,15 @@ struct NodeBound {
   // The local number to branch on; 0 for an empty graph. A bound that
   // prunes the node leaves it of no use.
   int branchVertex = 0;
-  // Orbital branching will add the orbit of branchVertex under the graph's
-  // automorphisms here, all of whose vertices the 0-branch fixes; until then
-  // a node branches on branchVertex alone.
+  // The per-vertex values the branching vertex was chosen from (by local
+  // number, from 1 at index 0), when the computation has them: an orbit of
+  // the graph's automorphisms may be chosen by them. Empty otherwise.
+  std::vector<float> vertexValues;
 
   bool proven() const { return status == BoundStatus::Proven; }
 
   static NodeBound provenBound(double bound, int branchVertex) {
-    return NodeBound{BoundStatus::Proven, bound, branchVertex};
+    return NodeBound{BoundStatus::Proven, bound, branchVertex, {}};
   }
   static NodeBound failed() { return NodeBound{}; }
 };

@@ -11,12 +11,15 @@ NodeDescription describe(const Subproblem& node) {
   description.depth = node.depth;
   description.constantTerm = node.constantTerm;
   description.stableSet.assign(node.stableSet.begin(), node.stableSet.end());
+  description.watchSymmetry = node.watchSymmetry;
   return description;
 }
 
 Subproblem rebuild(const NodeDescription& description, std::vector<Edge>& inputEdges) {
   std::vector<int> vertices = description.vertices;
   std::set<int> stableSet(description.stableSet.begin(), description.stableSet.end());
-  return Subproblem(vertices, inputEdges, description.depth, description.upperBound,
-                    description.constantTerm, stableSet);
+  Subproblem node(vertices, inputEdges, description.depth, description.upperBound,
+                  description.constantTerm, stableSet);
+  node.watchSymmetry = description.watchSymmetry;
+  return node;
 }

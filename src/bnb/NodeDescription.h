@@ -14,6 +14,7 @@ struct NodeDescription {
   int depth = 0;
   int constantTerm = 0;
   std::vector<int> stableSet;  // global numbers, increasing
+  bool watchSymmetry = true;   // see Subproblem::watchSymmetry
 };
 
 NodeDescription describe(const Subproblem& node);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bnb/OrbitalBranching.h"
+
 // Which of the combinatorial rules around a node's semidefinite bound are on
 // (all by default): reduce (safe reductions), cliqueCover (clique-cover
 // bound), components (small components solved exactly, the others bounded
@@ -16,7 +18,8 @@
 // through the search, not only at its start: in tarnwick the master splits
 // queued nodes while fewer are queued than workers are idle; in the pilot a
 // worker with nothing queued splits its next node and hands an idle worker
-// one piece. Off, idle workers wait for the next branching.
+// one piece. Off, idle workers wait for the next branching. symmetry: how a
+// node branches on an orbit of its automorphisms (see OrbitalBranching.h).
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
@@ -25,4 +28,5 @@ struct NodeRules {
   bool localChild = true;
   bool earlySplit = true;
   bool idleSplit = true;
+  SymmetrySettings symmetry;
 };

@@ -67,10 +67,48 @@ Subproblem::Subproblem(Subproblem& parent, int v, int value)
       branchVar(0),
       branchVertices(parent.branchVertices),
       branchValues(parent.branchValues),
+      watchSymmetry(parent.watchSymmetry),
       lastBoundBy(parent.lastBoundBy) {
   requireVertex(graph, v, "v");
   requireFixValue(value, "value");
   fix(v, value);
+}
+
+Subproblem::Subproblem(Subproblem& parent, const std::vector<int>& deleted)
+    : graph(parent.graph.vertices, parent.graph.edges),
+      upperBound(parent.upperBound),
+      depth(parent.depth + 1),
+      constantTerm(parent.constantTerm),
+      stableSet(parent.stableSet),
+      branchVar(0),
+      branchVertices(parent.branchVertices),
+      branchValues(parent.branchValues),
+      watchSymmetry(parent.watchSymmetry),
+      lastBoundBy(parent.lastBoundBy) {
+  if (deleted.empty()) {
+    throw std::invalid_argument("deleted must name at least one vertex");
+  }
+  std::vector<int> order = deleted;
+  std::sort(order.begin(), order.end());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    requireVertex(graph, order[i], "deleted");
+    if (i > 0 && order[i] == order[i - 1]) {
+      throw std::invalid_argument("deleted names vertex " + std::to_string(order[i]) + " twice");
+    }
+  }
+  // The history reads as the deletions one at a time from the top down, where
+  // each number still names the parent's vertex; the graph is cut in one pass.
+  std::vector<bool> gone(graph.numVertices + 1, false);
+  for (auto v = order.rbegin(); v != order.rend(); ++v) {
+    gone[*v] = true;
+    branchVertices.push_back(*v);
+    branchValues.push_back(0);
+  }
+  std::vector<int> kept;
+  for (int v = 1; v <= graph.numVertices; ++v) {
+    if (!gone[v]) kept.push_back(v);
+  }
+  graph = inducedSubgraph(graph, kept);
 }
 
 Subproblem::Subproblem(std::vector<int>& vertexList, std::vector<Edge>& inputEdges, int depth,
@@ -119,6 +157,17 @@ Subproblem::Subproblem(Graph& g, int* fixedVertices, int* fixedValues, int count
 
 Subproblem::~Subproblem() = default;
 
+Subproblem Subproblem::childWithoutBranchVertex() {
+  if (branchOrbit.empty()) {
+    return Subproblem(*this, branchVar, 0);
+  }
+  if (!std::binary_search(branchOrbit.begin(), branchOrbit.end(), branchVar)) {
+    throw std::invalid_argument("the branching orbit does not hold the branching vertex " +
+                                std::to_string(branchVar));
+  }
+  return Subproblem(*this, branchOrbit);
+}
+
 void Subproblem::fix(int v, int value) {
   if (value == 1) {
     stableSet.insert(graph.vertices[v - 1].globalNumber);
@@ -145,6 +194,7 @@ int Subproblem::computeUpperBound(double pruneBelow) {
     return -1;
   }
   branchVar = result.branchVertex;
+  vertexValues = result.vertexValues;
   upperBound = std::min(constantTerm + result.bound, upperBound);
   return 0;
 }

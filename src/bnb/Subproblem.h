@@ -15,6 +15,9 @@ class Subproblem {
   explicit Subproblem(Graph& g);
   // Child fixing local vertex v of the parent's graph to value (0 or 1).
   Subproblem(Subproblem& parent, int v, int value);
+  // Child deleting the parent's local vertices `deleted` (distinct): the
+  // child of orbital branching that avoids a whole orbit.
+  Subproblem(Subproblem& parent, const std::vector<int>& deleted);
   // Node rebuilt on a worker from the global numbers of its vertices (in
   // local-number order) and the input graph's edge list (global numbers).
   Subproblem(std::vector<int>& vertexList, std::vector<Edge>& inputEdges, int depth,
@@ -24,6 +27,11 @@ class Subproblem {
   Subproblem(const Subproblem&) = default;
   Subproblem& operator=(const Subproblem&) = default;
   virtual ~Subproblem();
+
+  // The child of a branching that does not take branchVar: it deletes
+  // branchOrbit when there is one (which must hold branchVar), else
+  // branchVar alone.
+  Subproblem childWithoutBranchVertex();
 
   // `pruneBelow`: the threshold below which the node's bound (constant term
   // included) prunes it; -inf when none is known.
@@ -56,6 +64,15 @@ class Subproblem {
   int branchVar;
   std::vector<int> branchVertices;
   std::vector<int> branchValues;
+  // The orbit of branchVar (local numbers, increasing) that the child without
+  // branchVar deletes with it; empty: that child deletes branchVar alone.
+  std::vector<int> branchOrbit;
+  // Whether the node's automorphisms are worth looking for: true at the
+  // root, false below a node whose group was trivial. It travels with the node.
+  bool watchSymmetry = true;
+  // The per-vertex values of the node's last upper bound (see NodeBound);
+  // never travels.
+  std::vector<float> vertexValues;
   // The worker that bounded this node or its nearest bounded ancestor, and
   // so may keep an iterate to start its bound from; 0 for none. The
   // master's bookkeeping: it never travels.

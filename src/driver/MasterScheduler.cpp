@@ -11,6 +11,7 @@
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/NodeRuleSequence.h"
+#include "bnb/OrbitalBranching.h"
 #include "bnb/Pruning.h"
 #include "bnb/UpperBoundComputation.h"
 #include "driver/FiguresMessage.h"
@@ -124,7 +125,11 @@ MasterEnd MasterScheduler::search() {
   }
   progressLine(true);
   while (true) {
-    if (dispatchPass()) {
+    const bool searchOver = dispatchPass();
+    if (!failure_.empty()) {
+      return failedEnd();
+    }
+    if (searchOver) {
       optimalEnd();
       return {exitStatus(kExitOptimal), true};
     }
@@ -211,7 +216,7 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
 
 void MasterScheduler::findRootSymmetry(const Graph& graph) {
   rootSymmetry_ = RootSymmetry{};
-  if (!settings_.symmetry) {
+  if (!settings_.rules.symmetry.on) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -386,6 +391,16 @@ int MasterScheduler::rampUp() {
     }
     Subproblem node = queue_.takeFront();
     node.branchVar = v;
+    try {
+      figures_.automorphismSeconds += applyOrbitalBranching(settings_.rules.symmetry, node);
+    } catch (const WrongAutomorphism& wrong) {
+      // Never branched on: the run ends failed at the next look.
+      if (failure_.empty()) {
+        failure_ = std::string("a node's automorphisms failed their check: ") + wrong.what();
+      }
+      node.branchOrbit.clear();
+    }
+    if (!node.branchOrbit.empty()) ++figures_.orbitalBranchings;
     nodeCount_ += queue_.branch(node);
     ++split;
   }
@@ -465,16 +480,17 @@ void MasterScheduler::handleFailure(int worker) {
   release(worker);
 }
 
-Subproblem MasterScheduler::receiveBranchedNode(int worker, int& branchVar) {
+Subproblem MasterScheduler::receiveBranchedNode(int worker) {
   NodeDescription description;
-  branchVar = receiveBranched(worker, description);
-  return rebuild(description, instance_.edges);
+  const BranchChoice branch = receiveBranched(worker, description);
+  Subproblem node = rebuild(description, instance_.edges);
+  node.branchVar = branch.vertex;
+  node.branchOrbit = branch.orbit;
+  return node;
 }
 
 void MasterScheduler::takeBranchedReply(const ReplyHead& head) {
-  int branchVar = 0;
-  workingNode_ = receiveBranchedNode(head.worker, branchVar);
-  workingNode_.branchVar = branchVar;
+  workingNode_ = receiveBranchedNode(head.worker);
   workingNode_.lastBoundBy = head.worker;
   if (head.status == protocol::kStatusBranchedKeptChild) {
     nodeCount_ += queue_.branchKeepingTakenChild(workingNode_);
@@ -617,6 +633,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.totals = countersOfThisProcess();
   result.totals += workerFigures;
   result.totals.idleSplits += idleSplits_;
+  result.totals += figures_;
   result.workersReported = workersReported;
   result.allWorkersBusySeconds = allWorkersBusySeconds_;
   result.masterProcessorSeconds = processorSeconds();
@@ -661,8 +678,11 @@ void MasterScheduler::drainAndStopWorkers(const std::function<bool()>& keepWaiti
     if (head.status == protocol::kStatusPruned) {
       ++prunedCount_;
     } else if (head.status == protocol::kStatusBranched) {
-      int branchVar = 0;
-      queue_.pushBack(receiveBranchedNode(head.worker, branchVar));
+      // Queued as it is, to be bounded again: it has no children.
+      Subproblem node = receiveBranchedNode(head.worker);
+      node.branchVar = 0;
+      node.branchOrbit.clear();
+      queue_.pushBack(node);
     } else {
       continue;
     }

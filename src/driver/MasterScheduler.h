@@ -43,9 +43,6 @@ struct MasterSettings {
   // A root bound that would not fit the memory is refused.
   bool memoryCheck = true;
   bool progress = true;
-  // The automorphism group of the input graph, computed at start-up for
-  // the result file and the progress table; the search does not use it.
-  bool symmetry = true;
 };
 
 // How the master's role ended, for the process that runs it.
@@ -113,8 +110,9 @@ class MasterScheduler {
   int rampUp();
   Phase receivePhase();
   void handleBetterSet(int worker);
-  // Receives a branched reply and returns the rebuilt node.
-  Subproblem receiveBranchedNode(int worker, int& branchVar);
+  // Receives a branched reply and returns the rebuilt node with what it
+  // branches on.
+  Subproblem receiveBranchedNode(int worker);
   // Receives a branched reply and queues the node's children; a worker that
   // kept a child stays busy with it, any other is idle again.
   void takeBranchedReply(const ReplyHead& head);
@@ -204,6 +202,8 @@ class MasterScheduler {
   bool fileNotWritten_ = false;
   // Why the run fails; empty while nothing has.
   std::string failure_;
+  // What the master's own orbital branchings (its splits) took.
+  ProcessFigures figures_;
   bool workerDied_ = false;
   bool keepNoChildSent_ = false;
   // Set once the workers are being sent the instance.

@@ -35,6 +35,8 @@ constexpr int kNodeDepth = 6;
 constexpr int kNodeConstantTerm = 7;
 constexpr int kNodeStableSetSize = 8;
 constexpr int kNodeStableSet = 9;
+// 1 when the node's automorphisms are worth looking for, else 0.
+constexpr int kNodeWatchSymmetry = 11;
 
 // Head of every worker reply.
 constexpr int kReplyRank = 0;
@@ -45,8 +47,12 @@ constexpr int kReplyValue = 2;
 constexpr int kReplyVector = 3;
 
 // Branched reply (status 2), after the head: the branching vertex, then the
-// node description on the node message's tags 3 to 9.
+// node description on the node message's tags 3 to 9 and 11, then the orbit
+// that the child without the branching vertex deletes (its size, 0 for the
+// vertex alone, and its local numbers).
 constexpr int kReplyBranchVar = 2;
+constexpr int kReplyOrbitSize = 12;
+constexpr int kReplyOrbit = 13;
 
 // Branched reply keeping a child (status 7): the same fields as a branched
 // reply. The worker goes on at once with the child that takes the branching

@@ -70,13 +70,14 @@ std::vector<int> receiveList(int source, int countTag, int listTag) {
   return receiveInts(receiveInt(source, countTag), source, listTag);
 }
 
-// Tags 3 to 9, shared by the node message and the branched reply.
+// Tags 3 to 9 and 11, shared by the node message and the branched reply.
 void sendDescription(const NodeDescription& node, int destination) {
   sendList(node.vertices, destination, tags::kNodeVertexCount, tags::kNodeVertices);
   sendDouble(node.upperBound, destination, tags::kNodeUpperBound);
   sendInt(node.depth, destination, tags::kNodeDepth);
   sendInt(node.constantTerm, destination, tags::kNodeConstantTerm);
   sendList(node.stableSet, destination, tags::kNodeStableSetSize, tags::kNodeStableSet);
+  sendInt(node.watchSymmetry ? 1 : 0, destination, tags::kNodeWatchSymmetry);
 }
 
 void receiveDescription(NodeDescription& node, int source) {
@@ -85,6 +86,7 @@ void receiveDescription(NodeDescription& node, int source) {
   node.depth = receiveInt(source, tags::kNodeDepth);
   node.constantTerm = receiveInt(source, tags::kNodeConstantTerm);
   node.stableSet = receiveList(source, tags::kNodeStableSetSize, tags::kNodeStableSet);
+  node.watchSymmetry = receiveInt(source, tags::kNodeWatchSymmetry) != 0;
 }
 
 void sendHead(int rank, int status) {
@@ -150,10 +152,12 @@ void sendIncumbentAnswer(int worker, int incumbent) {
   sendInt(incumbent, worker, tags::kIncumbentAnswer);
 }
 
-int receiveBranched(int worker, NodeDescription& node) {
-  const int branchVar = receiveInt(worker, tags::kReplyBranchVar);
+BranchChoice receiveBranched(int worker, NodeDescription& node) {
+  BranchChoice branch;
+  branch.vertex = receiveInt(worker, tags::kReplyBranchVar);
   receiveDescription(node, worker);
-  return branchVar;
+  branch.orbit = receiveList(worker, tags::kReplyOrbitSize, tags::kReplyOrbit);
+  return branch;
 }
 
 std::string receiveFailure(int worker) {
@@ -218,16 +222,18 @@ int exchangeBetterSet(int rank, int value, const std::vector<int>& vector) {
   return receiveInt(kMaster, tags::kIncumbentAnswer);
 }
 
-void sendBranched(int rank, int branchVar, const NodeDescription& node) {
+void sendBranched(int rank, const BranchChoice& branch, const NodeDescription& node) {
   sendHead(rank, protocol::kStatusBranched);
-  sendInt(branchVar, kMaster, tags::kReplyBranchVar);
+  sendInt(branch.vertex, kMaster, tags::kReplyBranchVar);
   sendDescription(node, kMaster);
+  sendList(branch.orbit, kMaster, tags::kReplyOrbitSize, tags::kReplyOrbit);
 }
 
-void sendBranchedKeepingChild(int rank, int branchVar, const NodeDescription& node) {
+void sendBranchedKeepingChild(int rank, const BranchChoice& branch, const NodeDescription& node) {
   sendHead(rank, protocol::kStatusBranchedKeptChild);
-  sendInt(branchVar, kMaster, tags::kReplyBranchVar);
+  sendInt(branch.vertex, kMaster, tags::kReplyBranchVar);
   sendDescription(node, kMaster);
+  sendList(branch.orbit, kMaster, tags::kReplyOrbitSize, tags::kReplyOrbit);
 }
 
 void sendKeepNoChild(int worker) { sendInt(0, worker, tags::kKeepNoChild); }

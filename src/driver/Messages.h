@@ -48,8 +48,15 @@ ReplyHead receiveReplyHead();
 // with its n entries.
 int receiveBetterSet(int worker, std::vector<int>& vector);
 void sendIncumbentAnswer(int worker, int incumbent);
-// Receives the rest of a branched reply; returns the branching vertex.
-int receiveBranched(int worker, NodeDescription& node);
+// What a branched node branches on: a vertex, and the orbit (local numbers,
+// increasing, the vertex among them) that the child without it deletes;
+// empty for the vertex alone.
+struct BranchChoice {
+  int vertex = 0;
+  std::vector<int> orbit;
+};
+// Receives the rest of a branched reply; returns what the node branches on.
+BranchChoice receiveBranched(int worker, NodeDescription& node);
 // Tells a worker to keep no more children (see tags::kKeepNoChild).
 void sendKeepNoChild(int worker);
 // Receives the rest of a failed reply: the worker's reason.
@@ -76,10 +83,10 @@ int receiveNode(NodeDescription& node);
 void sendPruned(int rank);
 // Sends a better-set reply and returns the master's incumbent answer.
 int exchangeBetterSet(int rank, int value, const std::vector<int>& vector);
-void sendBranched(int rank, int branchVar, const NodeDescription& node);
-// A branched reply whose child on `branchVar` set to 1 this worker evaluates
-// next itself.
-void sendBranchedKeepingChild(int rank, int branchVar, const NodeDescription& node);
+void sendBranched(int rank, const BranchChoice& branch, const NodeDescription& node);
+// A branched reply whose child that takes the branching vertex this worker
+// evaluates next itself.
+void sendBranchedKeepingChild(int rank, const BranchChoice& branch, const NodeDescription& node);
 // True once the master has said to keep no more children: receives the
 // message when it is waiting.
 bool keepNoChildReceived();

@@ -44,7 +44,7 @@ int NodeQueue::branch(Subproblem& node) {
     return 0;
   }
   nodes_.push_back(Subproblem(node, node.branchVar, 1));
-  nodes_.push_front(Subproblem(node, node.branchVar, 0));
+  nodes_.push_front(node.childWithoutBranchVertex());
   return 2;
 }
 
@@ -52,7 +52,7 @@ int NodeQueue::branchKeepingTakenChild(Subproblem& node) {
   if (!isBranchingVertex(node)) {
     throw std::invalid_argument("branchKeepingTakenChild: the branching vertex is not a vertex");
   }
-  nodes_.push_front(Subproblem(node, node.branchVar, 0));
+  nodes_.push_front(node.childWithoutBranchVertex());
   return 2;
 }
 

@@ -23,7 +23,9 @@ class NodeQueue {
   const Subproblem& front() const;
   Subproblem takeFront();
 
-  // Queues both children of `node` on its branching vertex and returns the
+  // Queues both children of `node` on its branching vertex (the child that
+  // removes it removes the vertex's orbit too, when the node names one: see
+  // Subproblem::childWithoutBranchVertex) and returns the
   // number of nodes created. Design decision: a node whose branching vertex
   // is not one of its vertices (0 for a node without vertices) is a leaf and
   // creates none, since there is nothing left to branch on.

@@ -172,7 +172,6 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     settings.rules = options.rules;
     settings.warmStart = options.warmStart;
     settings.memoryCheck = options.memoryCheck;
-    settings.symmetry = options.symmetry;
     settings.progress = options.progress;
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)

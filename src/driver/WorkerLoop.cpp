@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bnb/NodeRuleSequence.h"
+#include "bnb/OrbitalBranching.h"
 #include "bnb/Pruning.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
@@ -118,12 +119,15 @@ bool WorkerLoop::evaluateWorkingNode(int& lb) {
   }
   // The node as it was bounded: what the rules fixed or deleted travels
   // back with it, and the branching vertex is one of its vertices.
-  const int branchVar = workingNode_.branchVar;
+  figures_.automorphismSeconds += applyOrbitalBranching(rules_.symmetry, workingNode_);
+  if (!workingNode_.branchOrbit.empty()) ++figures_.orbitalBranchings;
+  const BranchChoice branch{workingNode_.branchVar, workingNode_.branchOrbit};
+  const int branchVar = branch.vertex;
   if (!keepsChild(branchVar)) {
-    sendBranched(rank_, branchVar, describe(workingNode_));
+    sendBranched(rank_, branch, describe(workingNode_));
     return false;
   }
-  sendBranchedKeepingChild(rank_, branchVar, describe(workingNode_));
+  sendBranchedKeepingChild(rank_, branch, describe(workingNode_));
   nodeEdges_ = -1;
   workingNode_ = Subproblem(workingNode_, branchVar, 1);
   nodeVertices_ = workingNode_.graph.numVertices;

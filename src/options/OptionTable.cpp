@@ -284,8 +284,40 @@ std::vector<OptionRecord> buildTable() {
                         "refuse a run whose root bound would not fit the memory",
                         [](Options& o) -> bool& { return o.memoryCheck; }));
   table.push_back(onOff("--symmetry", "TARNWICK_SYMMETRY", kTarnwick,
-                        "the automorphism group of the input graph, reported at the start",
-                        [](Options& o) -> bool& { return o.symmetry; }));
+                        "the graph's automorphisms: reported at the start, orbital branching "
+                        "at the nodes",
+                        [](Options& o) -> bool& { return o.rules.symmetry.on; }));
+  table.push_back(oneOf<OrbitChoice>(
+      "--orbit-choice", "TARNWICK_ORBIT_CHOICE", kTarnwick,
+      "the orbit a symmetric node branches on: of largest mean value, of most vertices, or "
+      "of the branching vertex",
+      {{"mean", OrbitChoice::LargestMean},
+       {"largest", OrbitChoice::Largest},
+       {"vertex", OrbitChoice::BranchingVertex}},
+      [](Options& o) -> OrbitChoice& { return o.rules.symmetry.choice; }));
+
+  OptionRecord symmetryDepth;
+  symmetryDepth.names = {"--symmetry-depth"};
+  symmetryDepth.variable = "TARNWICK_SYMMETRY_DEPTH";
+  symmetryDepth.valueName = "D";
+  symmetryDepth.allowed = "none or a whole number from 0 on";
+  symmetryDepth.help = "nodes deeper than D branch on one vertex without looking for automorphisms";
+  symmetryDepth.programs = kTarnwick;
+  symmetryDepth.set = [](const std::string& text, Options& options) {
+    if (text == "none") {
+      options.rules.symmetry.maxDepth = -1;
+      return true;
+    }
+    long long depth = 0;
+    if (!wholeNumber(text, 0, std::numeric_limits<int>::max(), depth)) return false;
+    options.rules.symmetry.maxDepth = static_cast<int>(depth);
+    return true;
+  };
+  symmetryDepth.show = [](const Options& options) {
+    const int depth = options.rules.symmetry.maxDepth;
+    return depth < 0 ? std::string("none") : std::to_string(depth);
+  };
+  table.push_back(symmetryDepth);
   table.push_back(onOff("--warm-start", "TARNWICK_WARM_START", kBoth,
                         "a node's theta solve starts where its parent's ended",
                         [](Options& o) -> bool& { return o.warmStart; }));

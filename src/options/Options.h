@@ -25,8 +25,6 @@ struct Options {
   int processes = 0;  // 0: as many as this process may use cores
   bool memoryCheck = true;
   bool localSearch = true;
-  // The automorphism group of the input graph at start-up, for the result.
-  bool symmetry = true;
 
   // The search.
   NodeRules rules;

@@ -17,6 +17,8 @@ ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   tailSeconds += other.tailSeconds;
   keptChildren += other.keptChildren;
   idleSplits += other.idleSplits;
+  orbitalBranchings += other.orbitalBranchings;
+  automorphismSeconds += other.automorphismSeconds;
   return *this;
 }
 
@@ -33,7 +35,9 @@ ProcessFigures::Wire ProcessFigures::toWire() const {
           waitSeconds,
           tailSeconds,
           static_cast<double>(keptChildren),
-          static_cast<double>(idleSplits)};
+          static_cast<double>(idleSplits),
+          static_cast<double>(orbitalBranchings),
+          automorphismSeconds};
 }
 
 ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
@@ -51,6 +55,8 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
   figures.tailSeconds = wire[10];
   figures.keptChildren = static_cast<long long>(wire[11]);
   figures.idleSplits = static_cast<long long>(wire[12]);
+  figures.orbitalBranchings = static_cast<long long>(wire[13]);
+  figures.automorphismSeconds = wire[14];
   return figures;
 }
 

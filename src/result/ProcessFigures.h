@@ -23,13 +23,15 @@ struct ProcessFigures {
   double startSeconds = 0.0;
   double waitSeconds = 0.0;
   double tailSeconds = 0.0;
-  long long keptChildren = 0;  // children a worker evaluated at once, without the master
-  long long idleSplits = 0;    // nodes split without a bound for a worker that was idle
+  long long keptChildren = 0;        // children a worker evaluated at once, without the master
+  long long idleSplits = 0;          // nodes split without a bound for a worker that was idle
+  long long orbitalBranchings = 0;   // nodes branched on an orbit of more than one vertex
+  double automorphismSeconds = 0.0;  // spent on the automorphism groups of nodes
 
   ProcessFigures& operator+=(const ProcessFigures& other);
 
   // As doubles, for one message; counts stay exact up to 2^53.
-  using Wire = std::array<double, 13>;
+  using Wire = std::array<double, 15>;
   Wire toWire() const;
   static ProcessFigures fromWire(const Wire& wire);
 };

@@ -135,8 +135,12 @@ std::string profileJson(const RunResult& result) {
       .add("worker_wait_seconds", number(totals.waitSeconds))
       .add("worker_tail_seconds", number(totals.tailSeconds))
       .add("children_kept_by_workers", number(totals.keptChildren))
-      .add("nodes_split_for_idle_workers", number(totals.idleSplits))
-      .add("master_cpu_seconds", number(result.masterProcessorSeconds))
+      .add("nodes_split_for_idle_workers", number(totals.idleSplits));
+  if (result.rootSymmetry) {
+    profile.add("orbital_branchings", number(totals.orbitalBranchings))
+        .add("automorphism_seconds", number(totals.automorphismSeconds));
+  }
+  profile.add("master_cpu_seconds", number(result.masterProcessorSeconds))
       .add("master_cpu_seconds_per_node",
            number(ratio(result.masterProcessorSeconds, static_cast<double>(result.nodes))));
   if (result.boundDecisions)

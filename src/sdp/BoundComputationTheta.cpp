@@ -57,7 +57,9 @@ NodeBound BoundComputationTheta::acceptSolution(conic::Model& model,
   setVector(X, n);
   int branchVar = 0;
   setBranchVar(branchVar, n);
-  return NodeBound::provenBound(certified, branchVar);
+  NodeBound bound = NodeBound::provenBound(certified, branchVar);
+  bound.vertexValues = solutionVector;
+  return bound;
 }
 
 NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*/,

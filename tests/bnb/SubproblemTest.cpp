@@ -51,7 +51,7 @@ class FakeUpperBound : public UpperBoundComputation {
     seenConstantTerm = constantTerm;
     seenPruneBelow = pruneBelow;
     seenVertices = graph->numVertices;
-    return NodeBound{status, result, resultBranchVar};
+    return NodeBound{status, result, resultBranchVar, {}};
   }
   BoundStatus status = BoundStatus::Proven;
   double result = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CodingGraph.h"
 #include "SolverOutput.h"
 #include "support/Fixtures.h"
 
@@ -174,6 +175,60 @@ TEST(ResultFiles, SymmetryOfTheInputGraphInTheJsonAndBesideTheTable) {
     EXPECT_EQ(jsonNumber(json, "value"), c.extra == std::vector<std::string>{"--clique"} ? 2 : 4);
     EXPECT_EQ(runner::occurrences(run.result.err, summary), c.summaryLines) << run.result.err;
     EXPECT_EQ(run.result.out.find("symmetry"), std::string::npos) << run.result.out;
+  }
+}
+
+Graph graphOf(int n, std::vector<Edge> edges) {
+  std::vector<Vertex> vertices;
+  for (int v = 1; v <= n; ++v) vertices.push_back({v, v});
+  return Graph(vertices, edges);
+}
+
+// Graphs whose groups are large (the Z-channel and single-deletion code
+// graphs, copies of one graph), with their stability numbers from the
+// literature or an independent search.
+TEST(ResultFiles, OrbitalBranchingKeepsTheOptimumOfSymmetricGraphs) {
+  std::vector<Edge> petersens;
+  const Graph petersen = petersenGraph();
+  for (int copy = 0; copy < 3; ++copy) {
+    for (const Edge& e : petersen.edges) {
+      petersens.push_back({e.vertex1 + 10 * copy, e.vertex2 + 10 * copy});
+    }
+  }
+  struct Case {
+    std::string name;
+    Graph graph;
+    int alpha;
+    std::vector<std::string> choices;  // the orbit choices run with symmetry on
+    bool alsoOff;                      // and a run with --symmetry=0
+  };
+  const std::vector<Case> cases = {
+      {"1zc.128", graphOf(128, codingEdges("1zc", 128)), 18, {"mean", "largest", "vertex"}, false},
+      {"1zc.64", graphOf(64, codingEdges("1zc", 64)), 12, {"mean"}, true},
+      {"1dc.128", graphOf(128, codingEdges("1dc", 128)), 16, {"mean"}, true},
+      {"three Petersen graphs", graphOf(30, petersens), 12, {"mean"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> settings;
+    for (const std::string& choice : c.choices) settings.push_back({"--orbit-choice=" + choice});
+    if (c.alsoOff) settings.push_back({"--symmetry=0"});
+    for (const std::vector<std::string>& extra : settings) {
+      SCOPED_TRACE(c.name + " " + extra.front());
+      const solver::Run run = solver::solve(TARNWICK_PROGRAM, c.graph, 3, extra);
+      ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+      const Json json = solver::readJson(run.prefix + "_result.json");
+      ASSERT_FALSE(json.empty());
+      EXPECT_EQ(json.at("status"), "OPTIMAL");
+      EXPECT_EQ(jsonNumber(json, "value"), c.alpha);
+      EXPECT_TRUE(fixtures::isStableSetOf(c.graph, solver::numbersIn(json.at("stable_set"))));
+      const double orbital = jsonNumber(json, "profile.orbital_branchings");
+      if (extra.front() == "--symmetry=0") {
+        EXPECT_EQ(orbital, 0);
+      } else if (c.name == "1zc.128") {
+        // Its tree is branched on orbits from the root on.
+        EXPECT_GT(orbital, 0);
+      }
+    }
   }
 }
 

@@ -113,10 +113,19 @@ TEST(ResultJson, RootSymmetryOnlyWhereTheProgramLooksForIt) {
   EXPECT_EQ(member(found, "automorphism_group_order"),
             R"("automorphism_group_order": "15511210043330985984000000")");
   EXPECT_EQ(member(found, "root_orbits"), R"("root_orbits": 3)");
+  // The search's use of the group is counted in the profile.
+  EXPECT_EQ(member(found, "orbital_branchings"), R"("orbital_branchings": 0)");
+  EXPECT_EQ(pilot.find("orbital_branchings"), std::string::npos);
+  EXPECT_EQ(pilot.find("automorphism_seconds"), std::string::npos);
   // Every other member stays as it was, in its place.
   std::string without = found;
   without.erase(without.find("  \"automorphism_group_order\""),
                 without.find("  \"profile\"") - without.find("  \"automorphism_group_order\""));
+  for (const char* key : {"orbital_branchings", "automorphism_seconds"}) {
+    const std::size_t at = without.find(std::string("    \"") + key);
+    ASSERT_NE(at, std::string::npos) << key;
+    without.erase(at, without.find('\n', at) + 1 - at);
+  }
   EXPECT_EQ(without, pilot);
 }
 
