@@ -25,10 +25,12 @@ double valueOf(const std::vector<float>& values, int v) {
 int chosenOrbit(const std::map<int, OrbitFigures>& orbits, const std::vector<int>& orbitOf,
                 int branchVertex, const std::vector<float>& values, OrbitChoice choice) {
   const int ofVertex = branchVertex >= 1 ? orbitOf[branchVertex - 1] : orbits.begin()->first;
-  if (choice == OrbitChoice::BranchingVertex) return ofVertex;
-  // Without values (a split before any bound) every mean is 0: the largest
-  // orbit is the one that takes most out of the second child.
-  if (values.empty()) choice = OrbitChoice::Largest;
+  // Without values (a split before any bound) every mean is alike, and the
+  // tie goes to the branching vertex's orbit.
+  if (choice == OrbitChoice::BranchingVertex ||
+      (choice == OrbitChoice::LargestMean && values.empty())) {
+    return ofVertex;
+  }
   int best = ofVertex;
   for (const auto& [root, figures] : orbits) {
     const OrbitFigures& current = orbits.at(best);

@@ -26,7 +26,7 @@ struct SymmetrySettings {
   // Off: no group is computed, nodes branch on one vertex, and nothing is
   // reported of the group.
   bool on = true;
-  OrbitChoice choice = OrbitChoice::LargestMean;
+  OrbitChoice choice = OrbitChoice::BranchingVertex;
   // Nodes deeper than this branch on one vertex without looking for a group;
   // -1: no depth limit. A node whose group is trivial (or over the budget)
   // hands that on: its descendants do not look either.
@@ -50,7 +50,7 @@ struct OrbitalBranch {
 
 // The branch of `graph` under `choice`, given the vertex the bound chose and
 // the values it chose it by (by local number from index 0; may be empty, and
-// then the mean rule takes the largest orbit). Every generator the orbits
+// then the mean rule takes the branching vertex's orbit). Every generator the orbits
 // come from has been checked against the graph's edges; a generator that fails
 // that check throws WrongAutomorphism, and the run fails: no orbit is taken on
 // trust.

@@ -289,11 +289,11 @@ std::vector<OptionRecord> buildTable() {
                         [](Options& o) -> bool& { return o.rules.symmetry.on; }));
   table.push_back(oneOf<OrbitChoice>(
       "--orbit-choice", "TARNWICK_ORBIT_CHOICE", kTarnwick,
-      "the orbit a symmetric node branches on: of largest mean value, of most vertices, or "
-      "of the branching vertex",
-      {{"mean", OrbitChoice::LargestMean},
-       {"largest", OrbitChoice::Largest},
-       {"vertex", OrbitChoice::BranchingVertex}},
+      "the orbit a symmetric node branches on: of the branching vertex, of largest mean "
+      "value, or of most vertices",
+      {{"vertex", OrbitChoice::BranchingVertex},
+       {"mean", OrbitChoice::LargestMean},
+       {"largest", OrbitChoice::Largest}},
       [](Options& o) -> OrbitChoice& { return o.rules.symmetry.choice; }));
 
   OptionRecord symmetryDepth;
