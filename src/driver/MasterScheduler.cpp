@@ -640,6 +640,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.clique = settings_.reading.complement;
   result.seed = settings_.seed;
   result.rootSymmetry = rootSymmetry_;
+  result.orbitalBranching = settings_.rules.symmetry.on;
   return result;
 }
 

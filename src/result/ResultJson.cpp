@@ -136,7 +136,7 @@ std::string profileJson(const RunResult& result) {
       .add("worker_tail_seconds", number(totals.tailSeconds))
       .add("children_kept_by_workers", number(totals.keptChildren))
       .add("nodes_split_for_idle_workers", number(totals.idleSplits));
-  if (result.rootSymmetry) {
+  if (result.orbitalBranching) {
     profile.add("orbital_branchings", number(totals.orbitalBranchings))
         .add("automorphism_seconds", number(totals.automorphismSeconds));
   }

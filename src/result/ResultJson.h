@@ -58,6 +58,8 @@ struct RunResult {
   // The automorphism group of the graph searched, as the master found it at
   // start-up; written only by a program that looks for it (tarnwick).
   std::optional<RootSymmetry> rootSymmetry;
+  // The search branched on orbits where it could: the profile counts them.
+  bool orbitalBranching = false;
   // How the upper-bound computations decided their nodes, summed like
   // totals; written only when the run has it (the pilot's bundle bound).
   std::optional<BoundDecisionTally> boundDecisions;

@@ -223,7 +223,8 @@ TEST(ResultFiles, OrbitalBranchingKeepsTheOptimumOfSymmetricGraphs) {
       EXPECT_TRUE(fixtures::isStableSetOf(c.graph, solver::numbersIn(json.at("stable_set"))));
       const double orbital = jsonNumber(json, "profile.orbital_branchings");
       if (extra.front() == "--symmetry=0") {
-        EXPECT_EQ(orbital, 0);
+        // Off, the result file is the one without symmetry.
+        EXPECT_EQ(json.count("profile.orbital_branchings"), 0u);
       } else if (c.name == "1zc.128") {
         // Its tree is branched on orbits from the root on.
         EXPECT_GT(orbital, 0);

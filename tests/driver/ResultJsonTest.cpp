@@ -108,7 +108,9 @@ TEST(ResultJson, RootSymmetryOnlyWhereTheProgramLooksForIt) {
   EXPECT_EQ(member(off, "automorphism_group_order"), R"("automorphism_group_order": null)");
   EXPECT_EQ(member(off, "root_orbits"), R"("root_orbits": null)");
   // An order past the integers of a double stays exact, as a string.
+  EXPECT_EQ(off.find("orbital_branchings"), std::string::npos);
   result.rootSymmetry = RootSymmetry{"15511210043330985984000000", 3};
+  result.orbitalBranching = true;
   const std::string found = resultJson(result);
   EXPECT_EQ(member(found, "automorphism_group_order"),
             R"("automorphism_group_order": "15511210043330985984000000")");
