@@ -58,23 +58,7 @@ Subproblem::Subproblem(Graph& g)
       constantTerm(0),
       branchVar(0) {}
 
-Subproblem::Subproblem(Subproblem& parent, int v, int value)
-    : graph(parent.graph.vertices, parent.graph.edges),
-      upperBound(parent.upperBound),
-      depth(parent.depth + 1),
-      constantTerm(parent.constantTerm + value),
-      stableSet(parent.stableSet),
-      branchVar(0),
-      branchVertices(parent.branchVertices),
-      branchValues(parent.branchValues),
-      watchSymmetry(parent.watchSymmetry),
-      lastBoundBy(parent.lastBoundBy) {
-  requireVertex(graph, v, "v");
-  requireFixValue(value, "value");
-  fix(v, value);
-}
-
-Subproblem::Subproblem(Subproblem& parent, const std::vector<int>& deleted)
+Subproblem::Subproblem(Subproblem& parent, ChildOf /*tag*/)
     : graph(parent.graph.vertices, parent.graph.edges),
       upperBound(parent.upperBound),
       depth(parent.depth + 1),
@@ -84,7 +68,17 @@ Subproblem::Subproblem(Subproblem& parent, const std::vector<int>& deleted)
       branchVertices(parent.branchVertices),
       branchValues(parent.branchValues),
       watchSymmetry(parent.watchSymmetry),
-      lastBoundBy(parent.lastBoundBy) {
+      lastBoundBy(parent.lastBoundBy) {}
+
+Subproblem::Subproblem(Subproblem& parent, int v, int value) : Subproblem(parent, ChildOf{}) {
+  requireVertex(graph, v, "v");
+  requireFixValue(value, "value");
+  constantTerm += value;
+  fix(v, value);
+}
+
+Subproblem::Subproblem(Subproblem& parent, const std::vector<int>& deleted)
+    : Subproblem(parent, ChildOf{}) {
   if (deleted.empty()) {
     throw std::invalid_argument("deleted must name at least one vertex");
   }

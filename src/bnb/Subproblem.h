@@ -82,6 +82,10 @@ class Subproblem {
   static long long upperBoundComputations;
 
  private:
+  // What a child takes from its parent before its own decision: the graph,
+  // the bound, the fixed set, the history and one more level of depth.
+  struct ChildOf {};
+  Subproblem(Subproblem& parent, ChildOf tag);
   // Fixes local vertex v to value and records the decision in the history.
   void fix(int v, int value);
   void requireSolutionVector(const int* x, int xLength) const;
