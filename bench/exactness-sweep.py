@@ -8,10 +8,12 @@
 Builds many small and medium graphs (G(n, p) from tarnwick-gen, n and p
 drawn from --vertices (5:70) and --density (0.05:0.9), graphs with
 isolated vertices, pendant paths, several components, loops and repeated
-edges, complete and edgeless graphs, the coding graphs, public instances when
+edges, joined copies of one graph renumbered at random (a group to find),
+complete and edgeless graphs, the coding graphs, public instances when
 --instances names the folder with dimacs/ and coding/), solves each with
 tarnwick under mpiexec with 2, 3 or 5 processes and a random setting of the
-engine and the node-rule and local-search switches, and compares every run
+engine, the node-rule, local-search and symmetry switches and the orbit
+choice, and compares every run
 against exact-alpha (an exact solver that shares no code with tarnwick):
 exit status 0, status OPTIMAL, value = alpha, the stable set stable in the
 input graph and of the reported size, the same set and value on standard
@@ -39,7 +41,8 @@ import sys
 import threading
 
 SWITCHES = ["TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
-            "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_SEARCH"]
+            "TARNWICK_RAMP_UP", "TARNWICK_LOCAL_SEARCH", "TARNWICK_SYMMETRY"]
+ORBIT_CHOICES = ["vertex", "mean", "largest"]
 ENGINES = ["csdp", "first-order", "auto"]
 RUN_SECONDS = 300
 
@@ -112,7 +115,8 @@ class Sweep:
         rnd = self.random
         result = []
         for i in range(self.args.runs):
-            kind = rnd.choice(["gnp"] * 5 + ["isolated", "pendant", "components", "multi"])
+            kind = rnd.choice(["gnp"] * 5 + ["isolated", "pendant", "components", "multi",
+                                             "copies"])
             n = rnd.randint(*self.vertices)
             p = round(rnd.uniform(*self.density), 3)
             seed = rnd.randint(0, 2**32 - 1)
@@ -136,6 +140,21 @@ class Sweep:
                     edges += [(u + base_n, v + base_n) for u, v in kedges]
                     base_n += kn
                 rnd.shuffle(edges)
+            elif kind == "copies":
+                # Copies of one graph, joined by a few edges between the
+                # same vertices of consecutive copies and renumbered at
+                # random: a group that moves every copy, which nauty must
+                # find through the numbering.
+                k = rnd.randint(2, max(2, min(25, base_n)))
+                copies = rnd.randint(2, 4)
+                one = [(u, v) for u, v in edges if u <= k and v <= k]
+                joins = rnd.sample(range(1, k + 1), rnd.randint(0, min(3, k)))
+                edges = [(u + c * k, v + c * k) for c in range(copies) for u, v in one]
+                edges += [(j + c * k, j + (c + 1) * k) for c in range(copies - 1) for j in joins]
+                base_n = k * copies
+                label = list(range(1, base_n + 1))
+                rnd.shuffle(label)
+                edges = [(label[u - 1], label[v - 1]) for u, v in edges]
             elif kind == "multi":
                 for _ in range(rnd.randint(1, 6)):
                     v = rnd.randint(1, base_n)
@@ -336,6 +355,7 @@ class Sweep:
             else:
                 setting = {s: self.random.choice(["0", "1"]) for s in SWITCHES}
                 setting["TARNWICK_SDP_ENGINE"] = self.random.choice(ENGINES)
+                setting["TARNWICK_ORBIT_CHOICE"] = self.random.choice(ORBIT_CHOICES)
                 yield setting
 
     def run(self):
