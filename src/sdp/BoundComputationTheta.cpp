@@ -68,6 +68,7 @@ NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, 0);
+  if (boundsWithThetaPlus()) model.requireNonNegativeEntries(X);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
   applySettings(model);
@@ -85,6 +86,10 @@ NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*
   if (model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
     keepEndPoint(globalVertices, model.endPoint());
   return acceptSolution(model, X, n);
+}
+
+bool BoundComputationTheta::boundsWithThetaPlus() const {
+  return settings_.bound != ThetaBound::Theta;
 }
 
 std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {
