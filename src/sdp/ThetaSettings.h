@@ -4,7 +4,7 @@
 
 // Which relaxation bounds a node: Lovász's theta, or Schrijver's theta'
 // (theta with X >= 0 entrywise, never above theta and still at least
-// alpha); Auto chooses per run (BoundComputationTheta).
+// alpha); Auto chooses per node (BoundComputationTheta::boundsWithThetaPlus).
 enum class ThetaBound { Theta, ThetaPlus, Auto };
 
 // How the theta bound solves its models.

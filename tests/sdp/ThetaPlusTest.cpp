@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bnb/Params.h"
+#include "bnb/Subproblem.h"
 #include "conic/Domain.h"
 #include "conic/Expr.h"
 #include "conic/Matrix.h"
@@ -18,6 +20,7 @@
 #include "graph/SmallStableSet.h"
 #include "sdp/BoundComputationTheta.h"
 #include "sdp/ThetaModel.h"
+#include "sdp/ThetaStartCache.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -34,9 +37,14 @@ class ThetaPlusProbe : public BoundComputationTheta {
   struct Outcome {
     conic::SolutionStatus status;
     double certified;
+    int iterations;
   };
+  // `start`: where the engine starts; `endPoint`, when given, receives
+  // where it ended.
   Outcome solve(Graph& graph, bool plus, const std::string& engine, int cap = 0,
-                double threshold = NAN, bool traceForm = true) {
+                double threshold = NAN, bool traceForm = true,
+                std::shared_ptr<const conic::StartPoint> start = nullptr,
+                std::shared_ptr<const conic::StartPoint>* endPoint = nullptr) {
     conic::Model model;
     auto X = stateThetaModel(model, &graph);
     boundThetaModelSize(model, graph.numVertices, 0);
@@ -45,8 +53,10 @@ class ThetaPlusProbe : public BoundComputationTheta {
     model.setSolverParam("thetaTraceForm", traceForm ? "on" : "off");
     if (cap > 0) model.setSolverParam("firstOrderMaxIterations", cap);
     if (!std::isnan(threshold)) model.setDecisionThreshold(threshold);
+    model.setStartPoint(std::move(start));
     model.solve();
-    return {model.getPrimalSolutionStatus(), model.certifiedBound()};
+    if (endPoint != nullptr) *endPoint = model.endPoint();
+    return {model.getPrimalSolutionStatus(), model.certifiedBound(), model.getSolverIterations()};
   }
 };
 
@@ -239,6 +249,76 @@ TEST_F(ThetaPlusTest, NodeBoundLiesBetweenAlphaAndTheta) {
     EXPECT_GE(decided, alpha);
     EXPECT_GE(boundOf(ThetaBound::ThetaPlus, conic::SdpEngine::Csdp, -kInfinity), theta - 1e-5);
   }
+}
+
+std::vector<int> globalNumbers(const Graph& graph) {
+  std::vector<int> numbers;
+  for (const Vertex& v : graph.vertices) numbers.push_back(v.globalNumber);
+  return numbers;
+}
+
+// Both children of a node (vertex 1 removed, vertex 1 fixed) started from
+// the node's theta' end point restricted to their vertices: the proven
+// bound of a cold start, stops at a threshold as cold ones do, and fewer
+// iterations over all children than cold starts.
+TEST_F(ThetaPlusTest, WarmStartedChildrenKeepTheProvenBound) {
+  const double kReference = 1e-6;
+  long long warmIterations = 0;
+  long long coldIterations = 0;
+  for (KnownThetaPlus& known : graphsWithThetaPlus()) {
+    if (known.graph.numVertices > 32) continue;
+    ThetaPlusProbe probe;
+    std::shared_ptr<const conic::StartPoint> parentEnd;
+    probe.solve(known.graph, true, "first-order", 0, NAN, true, nullptr, &parentEnd);
+    ASSERT_TRUE(parentEnd) << known.name;
+    ThetaStartCache cache;
+    cache.store(globalNumbers(known.graph), parentEnd);
+    Subproblem parent(known.graph);
+    for (int value : {0, 1}) {
+      Subproblem child(parent, 1, value);
+      if (child.graph.numVertices < 2) continue;
+      SCOPED_TRACE(known.name + (value == 1 ? " fixing" : " removing") + " vertex 1");
+      const double reference = thetaPlusByRows(child.graph);
+      const auto start = cache.startFor(globalNumbers(child.graph));
+      ASSERT_TRUE(start);
+      const auto cold = probe.solve(child.graph, true, "first-order");
+      const auto warm = probe.solve(child.graph, true, "first-order", 0, NAN, true, start);
+      EXPECT_EQ(warm.status, conic::SolutionStatus::Optimal);
+      EXPECT_GE(warm.certified, reference - kReference);
+      EXPECT_NEAR(warm.certified, cold.certified, 1e-5 * (1.0 + reference));
+      coldIterations += cold.iterations;
+      warmIterations += warm.iterations;
+      const auto above =
+          probe.solve(child.graph, true, "first-order", 0, reference + 0.25, true, start);
+      EXPECT_EQ(above.status, conic::SolutionStatus::ThresholdPassed);
+      EXPECT_LT(above.certified, reference + 0.25);
+      EXPECT_GE(above.certified, reference - kReference);
+    }
+  }
+  EXPECT_LT(warmIterations, coldIterations);
+}
+
+// The automatic choice bounds a node with theta' where its edge density is
+// at least 0.2 (codes(6, 4): 41 of 63 neighbours) and with theta below it
+// (codes(5, 3) beside 40 isolated vertices: density 0.09, theta 40 + 16/3
+// against theta' 44).
+TEST_F(ThetaPlusTest, AutomaticChoiceFollowsTheEdgeDensity) {
+  Graph dense = codingGraph(6, 4);
+  std::vector<Edge> edges = codingGraph(5, 3).edges;
+  Graph sparse = fixtures::makeGraph(32 + 40, edges);
+  auto boundOf = [](Graph& graph, ThetaBound bound) {
+    ThetaSettings settings;
+    settings.engine = conic::SdpEngine::FirstOrder;
+    settings.bound = bound;
+    BoundComputationTheta computation(settings);
+    const NodeBound result = computation.getUpperBound(&graph, 0, -kInfinity);
+    EXPECT_TRUE(result.proven());
+    return result.bound;
+  };
+  EXPECT_NEAR(boundOf(dense, ThetaBound::Auto), boundOf(dense, ThetaBound::ThetaPlus), 1e-4);
+  EXPECT_LT(boundOf(dense, ThetaBound::Auto), boundOf(dense, ThetaBound::Theta) - 1.0);
+  EXPECT_NEAR(boundOf(sparse, ThetaBound::Auto), 40.0 + 16.0 / 3.0, 1e-4);
+  EXPECT_NEAR(boundOf(sparse, ThetaBound::ThetaPlus), 44.0, 1e-4);
 }
 
 }  // namespace
