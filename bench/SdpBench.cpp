@@ -1,15 +1,17 @@
 // sdp-bench: the theta, exact-subgraph or bundle bound of graphs in the rudy
 // format, through the conic layer and, with --direct, straight through CSDP.
 //
-//   sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]
-//             [--engine csdp|first-order|auto] [--threshold T] [--seed N] FILE...
+//   sdp-bench [--model theta|theta-plus|exact|bundle] [--counts K:C,...]
+//             [--direct] [--complement] [--engine csdp|first-order|auto]
+//             [--threshold T] [--seed N] FILE...
 //
 // One line per file: "name n m value seconds iterations status", where the
 // value is the certified bound of the solve (its backend goes to standard
-// error). --engine pins the SDP engine of the theta and exact models (the
-// default follows TARNWICK_SDP_ENGINE); --threshold T lets the solve stop
-// once the bound is proven below T, as a node's solve does (for the bundle
-// model: the node's pruning threshold, which its stop rule works with). With
+// error). theta-plus is theta with X >= 0 (theta'); --complement bounds the
+// complement of each file's graph (its cliques). --engine pins the SDP engine of the theta and
+// exact models (the default follows TARNWICK_SDP_ENGINE); --threshold T lets the solve stop once
+// the bound is proven below T, as a node's solve does (for the bundle model: the node's pruning
+// threshold, which its stop rule works with). With
 // --direct a second line "name@direct ..." for the same theta program
 // solved without the layer. The bundle model is the bound of the root node
 // (no stable set known) with its bundle iterations; the time shares of its
@@ -43,13 +45,14 @@
 namespace {
 
 const char* const kUsage =
-    "usage: sdp-bench [--model theta|exact|bundle] [--counts K:C,...] [--direct]\n"
-    "                 [--engine csdp|first-order|auto] [--threshold T] [--seed N]\n"
-    "                 FILE...\n";
+    "usage: sdp-bench [--model theta|theta-plus|exact|bundle] [--counts K:C,...]\n"
+    "                 [--direct] [--complement] [--engine csdp|first-order|auto]\n"
+    "                 [--threshold T] [--seed N] FILE...\n";
 const char* const kHelp =
     "  Prints one line per instance FILE (any format the solver reads): \"name n m\n"
     "  value seconds iterations status\", the value the certified bound of the\n"
-    "  model's solve (default theta). --direct adds the same theta program solved\n"
+    "  model's solve (default theta; theta-plus: theta with X >= 0), of the\n"
+    "  complement's with --complement. --direct adds the same theta program solved\n"
     "  by CSDP without the conic layer, --engine pins the engine, --threshold T\n"
     "  lets a solve stop once its bound is proven below T, --counts K:C,... sets\n"
     "  the subgraph counts of the exact and bundle models and --seed N fixes the\n"
@@ -59,6 +62,8 @@ const char* const kHelp =
 // What the theta and exact models are solved with.
 struct SolveOptions {
   std::string engine;  // empty: TARNWICK_SDP_ENGINE
+  bool thetaPlus = false;
+  bool complement = false;
   double threshold = std::numeric_limits<double>::quiet_NaN();
 };
 
@@ -89,6 +94,7 @@ class BoundProbe : public BoundComputationExactSubgraph {
     auto X = stateThetaModel(model, &graph);
     boundThetaModelSize(model, graph.numVertices,
                         exact ? stateExactSubgraphConstraints(model, X, &graph) : 0);
+    if (options.thetaPlus) model.requireNonNegativeEntries(X);
     model.setSolverParam("intpntMultiThread", "off");
     if (!options.engine.empty()) model.setSolverParam("sdpEngine", options.engine);
     if (!std::isnan(options.threshold)) model.setDecisionThreshold(options.threshold);
@@ -159,6 +165,7 @@ bool benchFile(const std::string& path, bool exact, bool bundle, bool direct,
     return false;
   }
   ParsedInstance instance = parseInstance(in);
+  if (instance.ok() && options.complement) complementInstance(instance);
   if (!instance.ok()) {
     std::cerr << "sdp-bench: " << path << ": " << instance.defect.message << std::endl;
     return false;
@@ -195,12 +202,15 @@ int main(int argc, char** argv) {
       direct = true;
     } else if (arg == "--model" && i + 1 < argc) {
       std::string model = argv[++i];
-      if (model != "theta" && model != "exact" && model != "bundle") {
+      if (model != "theta" && model != "theta-plus" && model != "exact" && model != "bundle") {
         std::cerr << "sdp-bench: unknown model \"" << model << "\"\n" << kUsage;
         return 1;
       }
       exact = model == "exact";
       bundle = model == "bundle";
+      options.thetaPlus = model == "theta-plus";
+    } else if (arg == "--complement") {
+      options.complement = true;
     } else if (arg == "--engine" && i + 1 < argc) {
       options.engine = argv[++i];
       if (options.engine != "csdp" && options.engine != "first-order" && options.engine != "auto") {

@@ -97,6 +97,20 @@ T wholeText(const std::string& text, const char* what, Read read) {
   return value;
 }
 
+// The compiled form with what the model states of its points besides its
+// rows: the size bounds and the non-negative blocks.
+CompiledModel compileWithStatements(const ModelData& d) {
+  CompiledModel compiled = compile(d);
+  compiled.form.sizeBounds = d.sizeBounds;
+  for (int var : d.nonNegativeMatrices) {
+    const int block = compiled.columns.blockOf[var];
+    if (compiled.form.psdNonNegative.size() <= std::size_t(block))
+      compiled.form.psdNonNegative.resize(block + 1, 0);
+    compiled.form.psdNonNegative[block] = 1;
+  }
+  return compiled;
+}
+
 }  // namespace
 
 Model::Model(std::string name) : name_(std::move(name)), data_(std::make_shared<ModelData>()) {}
@@ -255,6 +269,17 @@ void Model::boundSize(double constant, double perObjective) {
   d->sizeBounds.push_back({constant, perObjective});
 }
 
+void Model::requireNonNegativeEntries(const std::shared_ptr<Variable>& X) {
+  std::shared_ptr<ModelData> d = data("requireNonNegativeEntries");
+  if (!X || X->model("requireNonNegativeEntries") != d)
+    throw std::invalid_argument("X: not a variable of this model");
+  const VariableData& variable = d->variables[X->variableId()];
+  if (!variable.isMatrix ||
+      X->positions().size() != std::size_t(variable.size) * std::size_t(variable.size))
+    throw std::invalid_argument("X: not a whole matrix variable");
+  d->nonNegativeMatrices.push_back(X->variableId());
+}
+
 void Model::setDecisionThreshold(double threshold) {
   data("setDecisionThreshold")->settings.decisionThreshold = threshold;
 }
@@ -269,8 +294,7 @@ void Model::setLooseStopLevel(double level) {
 
 void Model::solve() {
   std::shared_ptr<ModelData> d = data("solve");
-  CompiledModel compiled = compile(*d);
-  compiled.form.sizeBounds = d->sizeBounds;
+  CompiledModel compiled = compileWithStatements(*d);
   d->columns = std::move(compiled.columns);
   d->solved = true;
   d->hasValues = false;
@@ -327,8 +351,7 @@ std::shared_ptr<const StartPoint> Model::endPoint() const {
 
 StandardForm Model::standardForm(bool& feasible) const {
   std::shared_ptr<ModelData> d = data("standardForm");
-  CompiledModel compiled = compile(*d);
-  compiled.form.sizeBounds = d->sizeBounds;
+  CompiledModel compiled = compileWithStatements(*d);
   std::string reason;
   feasible = presolve(compiled.form, reason);
   return std::move(compiled.form);

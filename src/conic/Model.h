@@ -66,6 +66,12 @@ class Model {
   // constant + perObjective * (objective value); perObjective >= 0 and
   // counts only for maximisations. The certified bound rests on it.
   void boundSize(double constant, double perObjective = 0.0);
+  // States every entry of the matrix variable X non-negative besides psd (a
+  // doubly non-negative block). The first-order engine enforces it and
+  // certifies with it; CSDP solves the model without it (a relaxation, so
+  // its bounds hold, only weaker). Throws std::invalid_argument unless X is
+  // a whole matrix variable of this model.
+  void requireNonNegativeEntries(const std::shared_ptr<Variable>& X);
 
   // The solve may stop as soon as it proves the optimum below `threshold`
   // (above it for a minimisation), and at a looser accuracy while its

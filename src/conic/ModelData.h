@@ -56,6 +56,8 @@ struct ModelData {
 
   Settings settings;
   std::vector<SizeBound> sizeBounds;
+  // Matrix variables (indices into `variables`) stated entrywise non-negative.
+  std::vector<int> nonNegativeMatrices;
 
   bool solved = false;
   bool hasValues = false;  // the backend returned values of every variable

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace conic {
@@ -70,6 +71,15 @@ struct StandardForm {
   std::vector<PsdTriplet> psdA;  // no duplicate (row, block, i, j)
   std::vector<double> b;         // length numRows
   std::vector<SizeBound> sizeBounds;
+  // Blocks k with a nonzero entry here are also entrywise non-negative
+  // (every X_k(i, j) >= 0); empty or shorter: none beyond. A backend that
+  // cannot enforce it solves the relaxation without it, whose points and
+  // proven bounds are then those of the relaxation (still proven for the
+  // form, only weaker).
+  std::vector<char> psdNonNegative;
+  bool isNonNegative(std::size_t block) const {
+    return block < psdNonNegative.size() && psdNonNegative[block] != 0;
+  }
 };
 
 }  // namespace conic

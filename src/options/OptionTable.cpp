@@ -152,6 +152,12 @@ std::vector<std::pair<std::string, conic::SdpEngine>> engineWords() {
           {"first-order", conic::SdpEngine::FirstOrder}};
 }
 
+std::vector<std::pair<std::string, ThetaBound>> boundWords() {
+  return {{"theta", ThetaBound::Theta},
+          {"theta-plus", ThetaBound::ThetaPlus},
+          {"auto", ThetaBound::Auto}};
+}
+
 std::vector<OptionRecord> buildTable() {
   std::vector<OptionRecord> table;
 
@@ -280,6 +286,10 @@ std::vector<OptionRecord> buildTable() {
       "--sdp-engine", "TARNWICK_SDP_ENGINE", kBoth,
       "the engine of the theta solves (auto: the cheaper for each model)", engineWords(),
       [](Options& o) -> conic::SdpEngine& { return o.sdpEngine; }));
+  table.push_back(oneOf<ThetaBound>(
+      "--bound", "TARNWICK_BOUND", kTarnwick,
+      "the nodes' bound: theta, theta' (theta-plus: X >= 0, first-order engine) or auto",
+      boundWords(), [](Options& o) -> ThetaBound& { return o.thetaBound; }));
   table.push_back(onOff("--memory-check", "TARNWICK_MEMORY_CHECK", kTarnwick,
                         "refuse a run whose root bound would not fit the memory",
                         [](Options& o) -> bool& { return o.memoryCheck; }));

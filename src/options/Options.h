@@ -34,8 +34,9 @@ struct Options {
   // The bounds.
   conic::SdpEngine sdpEngine = conic::SdpEngine::Auto;
   bool thetaTraceForm = true;
+  ThetaBound thetaBound = ThetaBound::Theta;
   BundleSettings bundle;
 
   // What the theta bound takes of these.
-  ThetaSettings theta() const { return {sdpEngine, warmStart, thetaTraceForm}; }
+  ThetaSettings theta() const { return {sdpEngine, warmStart, thetaTraceForm, thetaBound}; }
 };

@@ -70,6 +70,7 @@ NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*
   conic::Model model("sdp");
   auto X = stateThetaModel(model, graph);
   boundThetaModelSize(model, n, 0);
+  if (boundsWithThetaPlus(*graph)) model.requireNonNegativeEntries(X);
   if (std::isfinite(pruneBelow)) model.setDecisionThreshold(pruneBelow);
   model.setSolverParam("intpntMultiThread", "off");
   applySettings(model);
@@ -87,6 +88,25 @@ NodeBound BoundComputationTheta::getUpperBound(Graph* graph, int /*constantTerm*
   if (model.getPrimalSolutionStatus() != conic::SolutionStatus::ThresholdPassed)
     keepEndPoint(globalVertices, model.endPoint());
   return acceptSolution(model, X, n);
+}
+
+bool BoundComputationTheta::boundsWithThetaPlus(const Graph& graph) const {
+  switch (settings_.bound) {
+    case ThetaBound::Theta:
+      return false;
+    case ThetaBound::ThetaPlus:
+      return true;
+    case ThetaBound::Auto:
+      break;
+  }
+  // Measured on whole trees (bench/RESULTS.md): theta' saved nodes and time
+  // on the complements of DIMACS graphs of edge density 0.25 to 0.35 and
+  // cost up to twice the time on the sparse coding graphs (density 0.07 to
+  // 0.12), whose theta' iterates have about half again as many eigenpairs
+  // to project for no smaller tree; at density 0.1 (C125.9) it was even.
+  constexpr double kThetaPlusDensity = 0.2;
+  const double n = graph.numVertices;
+  return n > 1 && 2.0 * graph.numEdges >= kThetaPlusDensity * n * (n - 1);
 }
 
 std::vector<int> BoundComputationTheta::globalVerticesOf(const Graph& graph) {

@@ -64,6 +64,10 @@ class BoundComputationTheta : public UpperBoundComputation, public LowerBoundCom
   // Sets the engine the settings name and its trace form on `model`, and
   // stops its solve early at this process's deadline.
   void applySettings(conic::Model& model) const;
+  // True when the model of `graph` states X >= 0 (theta'): the first-order
+  // engine then solves and certifies theta', CSDP still theta. Auto: on
+  // nodes of edge density at least 0.2, where theta' was measured to pay.
+  bool boundsWithThetaPlus(const Graph& graph) const;
   // Takes the result of a solved model: counters, bound, vector, branching.
   NodeBound acceptSolution(conic::Model& model, const std::shared_ptr<conic::Variable>& X, int n);
   // The global numbers of the graph's vertices, in local order: the key of

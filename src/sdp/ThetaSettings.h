@@ -2,6 +2,11 @@
 
 #include "conic/SdpEngine.h"
 
+// Which relaxation bounds a node: Lovász's theta, or Schrijver's theta'
+// (theta with X >= 0 entrywise, never above theta and still at least
+// alpha); Auto chooses per node (BoundComputationTheta::boundsWithThetaPlus).
+enum class ThetaBound { Theta, ThetaPlus, Auto };
+
 // How the theta bound solves its models.
 struct ThetaSettings {
   conic::SdpEngine engine = conic::SdpEngine::Auto;
@@ -11,4 +16,5 @@ struct ThetaSettings {
   // The first-order engine solves theta in its trace form (a smaller
   // system) where the model has that shape; off, in the general form.
   bool traceForm = true;
+  ThetaBound bound = ThetaBound::Theta;
 };

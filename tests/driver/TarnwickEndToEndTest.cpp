@@ -153,6 +153,38 @@ TEST(TarnwickEndToEnd, WarmStartsOnAndOffFindTheSameOptimum) {
                 graphs[0], fixtures::stabilityNumber(graphs[0]));
 }
 
+// theta' for every node (and the automatic choice) proves the same optimum
+// as theta, on the first-order engine and on the automatic one; a value
+// that is no bound is refused before the run.
+TEST(TarnwickEndToEnd, ThetaPlusBoundsFindTheOptimum) {
+  struct Case {
+    Graph graph;
+    int processes;
+    std::vector<std::string> extra;
+    std::vector<std::string> environment;
+  };
+  const std::vector<Case> cases = {
+      {fixtures::petersen(), 2, {"--bound=theta-plus"}, {}},
+      {fixtures::cycle(9), 3, {}, {"TARNWICK_BOUND=theta-plus", "TARNWICK_SDP_ENGINE=first-order"}},
+      {fixtures::randomGraph(40, 0.5, 2),
+       4,
+       {"--bound", "theta-plus"},
+       {"TARNWICK_SDP_ENGINE=first-order"}},
+      {fixtures::randomGraph(45, 0.3, 4), 3, {"--bound=auto"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.graph.numVertices) + " vertices, " + std::to_string(c.processes) +
+                 " processes");
+    expectOptimal(solver::solve(TARNWICK_PROGRAM, c.graph, c.processes, c.extra, c.environment),
+                  c.graph, fixtures::stabilityNumber(c.graph));
+  }
+  const solver::Run refused =
+      solver::solve(TARNWICK_PROGRAM, fixtures::cycle(5), 2, {"--bound=theta-prime"});
+  EXPECT_EQ(refused.result.exitStatus, 1);
+  EXPECT_NE(refused.result.err.find("theta-prime"), std::string::npos) << refused.result.err;
+  EXPECT_TRUE(solver::filesBeside(refused.prefix).empty());
+}
+
 TEST(TarnwickEndToEnd, ReportsAreExactOnATinyGraph) {
   // C4: both of its maximal stable sets, {1, 3} and {2, 4}, are maximum, so the
   // first stable set has the optimal size whatever the seeded rounding draws

@@ -66,9 +66,9 @@ TEST(OptionReading, OptionsStandBeforeBetweenAndAfterThePositionalArguments) {
 }
 
 TEST(OptionReading, EveryKindOfValueReachesItsField) {
-  const OptionReading reading =
-      read({"--format", "dimacs", "g.clq", "--seed=42", "-n", "6", "out", "--reduce=0",
-            "--sdp-engine", "csdp", "--local-search=1", "--warm-start=0", "--idle-split=0"});
+  const OptionReading reading = read({"--format", "dimacs", "g.clq", "--seed=42", "-n", "6", "out",
+                                      "--reduce=0", "--sdp-engine", "csdp", "--local-search=1",
+                                      "--warm-start=0", "--idle-split=0", "--bound=theta-plus"});
   ASSERT_TRUE(reading.ok()) << reading.error;
   const Options& options = reading.invocation.options;
   EXPECT_EQ(options.format, InstanceFormat::Dimacs);
@@ -82,6 +82,7 @@ TEST(OptionReading, EveryKindOfValueReachesItsField) {
   EXPECT_FALSE(options.warmStart);
   EXPECT_EQ(options.theta().engine, conic::SdpEngine::Csdp);
   EXPECT_FALSE(options.theta().warmStart);
+  EXPECT_EQ(options.theta().bound, ThetaBound::ThetaPlus);
   EXPECT_FALSE(read({"--format=auto", "g", "o"}).invocation.options.format.has_value());
 
   const OptionReading pilot = readOptions(
@@ -170,6 +171,7 @@ TEST(OptionReading, TheEnvironmentSetsWhatTheCommandLineDoesNot) {
                                           {"TARNWICK_REDUCE", "0"},
                                           {"TARNWICK_PROGRESS", "0"},
                                           {"TARNWICK_SDP_ENGINE", "first-order"},
+                                          {"TARNWICK_BOUND", "auto"},
                                           {"UNRELATED", "x"}});
   ASSERT_TRUE(reading.ok()) << reading.error;
   const Options& options = reading.invocation.options;
@@ -177,6 +179,8 @@ TEST(OptionReading, TheEnvironmentSetsWhatTheCommandLineDoesNot) {
   EXPECT_FALSE(options.rules.reduce);
   EXPECT_FALSE(options.progress);
   EXPECT_EQ(options.sdpEngine, conic::SdpEngine::FirstOrder);
+  EXPECT_EQ(options.theta().bound, ThetaBound::Auto);
+  EXPECT_EQ(read({"g", "o"}).invocation.options.theta().bound, ThetaBound::Theta);
   // A variable of the other program's option is not read.
   EXPECT_TRUE(read({"g", "o"}, {{"TARNWICK_THETA_MARGIN", "7"}}).ok());
   EXPECT_FALSE(read({"g", "o"}, {{"TARNWICK_REDUCE", "yes"}}).ok());

@@ -102,6 +102,7 @@ class DualAlternatingDirections {
         spectrum_(n_),
         certificate_(form) {
     std::size_t size = std::size_t(n_) * n_;
+    if (form.isNonNegative(0)) findFreeEntries();
     // Internally: minimise <C, X> with C = -s * (the form's cost), scaled.
     C_.assign(size, 0.0);
     for (const PsdTriplet& t : form.psdObjective) {
@@ -157,9 +158,15 @@ class DualAlternatingDirections {
       for (std::size_t k = 0; k < work.size(); ++k) work[k] = C_[k] - S_[k];
       rows_.apply(work, AS);
       for (std::size_t r = 0; r < y_.size(); ++r) y_[r] = penalty * (rows_.b[r] - AX[r]) + AS[r];
-      // Slack step: S = (C - A^T y - mu X)_+, and the primal candidate.
+      // Entry step (doubly non-negative blocks only): N on the free entries.
+      if (!freeEntries_.empty()) updateEntryMultipliers(penalty);
+      // Slack step: S = (C - A^T y - N - mu X)_+, and the primal candidate.
       V.assign(C_.size(), 0.0);
       for (std::size_t k = 0; k < V.size(); ++k) V[k] = C_[k] - penalty * X_[k];
+      for (const auto& [lower, upper] : freeEntries_) {
+        V[lower] -= N_[lower];
+        V[upper] -= N_[upper];
+      }
       rows_.addAdjoint(y_, -1.0, V);
       double reach = frobeniusNorm(V) + 1.0;
       work = V;
@@ -203,6 +210,10 @@ class DualAlternatingDirections {
       double primalSquares = 0.0;
       for (std::size_t r = 0; r < AX.size(); ++r)
         primalSquares += (AX[r] - rows_.b[r]) * (AX[r] - rows_.b[r]);
+      // A negative free entry of a doubly non-negative block is a violated
+      // row X(i, j) >= 0 (of norm sqrt 2 in the symmetric inner product).
+      for (const auto& [lower, upper] : freeEntries_)
+        if (X_[lower] < 0.0) primalSquares += 2.0 * X_[lower] * X_[lower];
       const double primalResidual = std::sqrt(primalSquares) / (1.0 + bNorm);
       const double primalValue = dot(C_, X_);
       const double dualValue = dot(rows_.b, y_);
@@ -214,7 +225,8 @@ class DualAlternatingDirections {
         // The dual objective is where the certified bound starts; only once
         // it has passed the threshold can the factorisation prove it.
         if (sign_ * (modelValue(-dualValue) - settings_.decisionThreshold) < 0.0 &&
-            certificate_.provesPast(formDual(), settings_.decisionThreshold)) {
+            certificate_.provesPast(formDual(), settings_.decisionThreshold,
+                                    formEntryMultipliers())) {
           solution.status = SolutionStatus::ThresholdPassed;
           break;
         }
@@ -225,13 +237,13 @@ class DualAlternatingDirections {
           break;
         }
       } else if (iteration % kCertifyEvery == 0 && residual < kCertifyBelow) {
-        keepBetter(best, certificate_.bound(formDual()));
+        keepBetter(best, certificate_.bound(formDual(), formEntryMultipliers()));
       }
       if (std::max(residual, gap) < settings_.tolerance && iteration >= nextCertifiedCheck) {
         // Small residuals leave a certified bound a little above the primal
         // value (the dual slack's negative part times the size bound): done
         // once it is within kCertifiedGap tolerances of it.
-        keepBetter(best, certificate_.bound(formDual()));
+        keepBetter(best, certificate_.bound(formDual(), formEntryMultipliers()));
         const double objective = modelValue(-primalValue);
         if (sign_ * (best - objective) <=
             kCertifiedGap * settings_.tolerance * (1.0 + std::fabs(objective))) {
@@ -257,7 +269,7 @@ class DualAlternatingDirections {
       }
     }
     solution.iterations = iteration;
-    keepBetter(best, certificate_.bound(formDual()));
+    keepBetter(best, certificate_.bound(formDual(), formEntryMultipliers()));
     solution.certifiedBound = best;
     solution.X.push_back(X_);
     double objective = form_.objectiveConstant;
@@ -293,6 +305,45 @@ class DualAlternatingDirections {
     return y;
   }
 
+  // The multiplier of the non-negative entries in the certificate's
+  // convention: costScale N, exactly >= 0 and symmetric as N is (empty for a
+  // block without the statement).
+  DualCertificate::EntryMultipliers formEntryMultipliers() const {
+    if (freeEntries_.empty()) return {};
+    std::vector<double> N(N_.size());
+    for (std::size_t k = 0; k < N.size(); ++k) N[k] = costScale_ * N_[k];
+    return {std::move(N)};
+  }
+
+  // The off-diagonal entries no row touches, as (lower, upper) positions:
+  // where X >= 0 is a constraint of its own. The diagonal (X psd) and the
+  // entries rows fix or link need no multiplier of their own.
+  void findFreeEntries() {
+    std::vector<char> touched(std::size_t(n_) * n_, 0);
+    for (const std::vector<Entry>& row : rows_.entries)
+      for (const Entry& e : row) touched[std::size_t(e.i) * n_ + e.j] = 1;
+    for (int i = 0; i < n_; ++i)
+      for (int j = 0; j < i; ++j) {
+        std::size_t lower = std::size_t(i) * n_ + j;
+        std::size_t upper = std::size_t(j) * n_ + i;
+        if (!touched[lower] && !touched[upper]) freeEntries_.push_back({lower, upper});
+      }
+    N_.assign(std::size_t(n_) * n_, 0.0);
+  }
+
+  // The multiplier N >= 0 of X >= 0 on the free entries, minimising the
+  // augmented Lagrangian given S and X: N = max(0, C - S - mu X) there
+  // (A^T y is zero on entries no row touches, so y and N are one block of
+  // the alternating directions, minimised jointly, and the method keeps
+  // its two blocks and its convergence). Computed on the lower triangle and
+  // mirrored, so N is exactly symmetric and exactly >= 0.
+  void updateEntryMultipliers(double penalty) {
+    for (const auto& [lower, upper] : freeEntries_) {
+      const double value = std::max(0.0, C_[lower] - S_[lower] - penalty * X_[lower]);
+      N_[lower] = N_[upper] = value;
+    }
+  }
+
   void keepBetter(double& best, double candidate) const {
     if (std::isnan(candidate)) return;
     best = sign_ > 0 ? std::min(best, candidate) : std::max(best, candidate);
@@ -311,6 +362,8 @@ class DualAlternatingDirections {
   std::vector<double> X_;
   std::vector<double> S_;
   std::vector<double> y_;
+  std::vector<std::pair<std::size_t, std::size_t>> freeEntries_;
+  std::vector<double> N_;  // the entry multiplier, internal units
 };
 
 // The end point of a theta model solved in its trace form carries the

@@ -76,6 +76,9 @@ TraceFormTheta::TraceFormTheta(const StandardForm& form) {
     trace.b.push_back(0.0);
   }
   trace.sizeBounds = {{1.0, 0.0}};  // the trace
+  // X >= 0 gives P = B / t >= 0, and homogenised() maps a P >= 0 to an
+  // X >= 0 (D has u(v) = (P 1)(v) >= 0 on its diagonal): theta' either way.
+  if (form.isNonNegative(0)) trace.psdNonNegative = {1};
 }
 
 Solution TraceFormTheta::homogenised(Solution traceSolution) const {

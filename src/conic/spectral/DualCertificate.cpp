@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace conic {
 
@@ -34,8 +36,26 @@ DualCertificate::DualCertificate(const StandardForm& form)
 
 DualCertificate::~DualCertificate() = default;
 
-bool DualCertificate::reduce(const std::vector<double>& y, Reduced& reduced) const {
+bool DualCertificate::admissible(std::size_t block, const std::vector<double>& N) const {
+  const std::size_t n = form_.psdOrders[block];
+  if (N.size() != n * n)
+    throw std::invalid_argument("N: a multiplier of order " + std::to_string(n) + " expected");
+  const bool stated = form_.isNonNegative(block);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j <= i; ++j) {
+      const double value = N[i * n + j];
+      // `value >= 0.0` is false for NaN too.
+      if (!(value >= 0.0) || !std::isfinite(value) || value != N[j * n + i]) return false;
+      if (!stated && value != 0.0) return false;
+    }
+  return true;
+}
+
+bool DualCertificate::reduce(const std::vector<double>& y, const EntryMultipliers& N,
+                             Reduced& reduced) const {
   const std::size_t blocks = form_.psdOrders.size();
+  if (!N.empty() && N.size() != blocks)
+    throw std::invalid_argument("N: one multiplier (or none) per PSD block expected");
   reduced.Z.resize(blocks);
   reduced.margin.assign(blocks, 0.0);
   std::vector<std::vector<double>> magnitude(blocks);
@@ -54,6 +74,14 @@ bool DualCertificate::reduce(const std::vector<double>& y, Reduced& reduced) con
   };
   for (const PsdTriplet& t : form_.psdA) add(t.block, t.i, t.j, y[t.row] * t.value);
   for (const PsdTriplet& t : form_.psdObjective) add(t.block, t.i, t.j, -sign_ * t.value);
+  for (std::size_t k = 0; k < N.size(); ++k) {
+    if (N[k].empty()) continue;
+    if (!admissible(k, N[k])) return false;
+    for (std::size_t e = 0; e < N[k].size(); ++e) {
+      reduced.Z[k][e] -= N[k][e];
+      magnitude[k][e] += N[k][e];
+    }
+  }
   for (std::size_t k = 0; k < blocks; ++k) {
     reduced.margin[k] = roundingMargin(form_.psdOrders[k], frobeniusNorm(magnitude[k]));
     // Sums that overflowed leave infinite or undefined entries, whose
@@ -95,10 +123,10 @@ bool DualCertificate::reduce(const std::vector<double>& y, Reduced& reduced) con
   return true;
 }
 
-double DualCertificate::bound(const std::vector<double>& y) {
+double DualCertificate::bound(const std::vector<double>& y, const EntryMultipliers& N) {
   const double unproven = sign_ * kInfinity;
   Reduced reduced;
-  if (!reduce(y, reduced)) return unproven;
+  if (!reduce(y, N, reduced)) return unproven;
   double excess = reduced.reducedCostExcess;
   for (std::size_t k = 0; k < spectra_.size(); ++k) {
     double smallest = 0.0;
@@ -122,12 +150,13 @@ double DualCertificate::bound(const std::vector<double>& y) {
   return sign_ * level + form_.objectiveConstant;
 }
 
-bool DualCertificate::provesPast(const std::vector<double>& y, double threshold) {
+bool DualCertificate::provesPast(const std::vector<double>& y, double threshold,
+                                 const EntryMultipliers& N) {
   // The threshold on s * objective, rounded towards the harder side.
   double target = sign_ * (threshold - form_.objectiveConstant);
   target -= 8.0 * kEpsilon * (std::fabs(target) + std::fabs(form_.objectiveConstant));
   Reduced reduced;
-  if (!reduce(y, reduced) || !(reduced.bty < target)) return false;
+  if (!reduce(y, N, reduced) || !(reduced.bty < target)) return false;
   // s * objective < target follows when every negative part m stays below
   // (target - b'y) / (constant + perObjective * target) for one size bound
   // with m * perObjective < 1 (the bound then cannot grow past target).
