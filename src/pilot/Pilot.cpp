@@ -184,11 +184,16 @@ int runPilot(const PilotRun& run, const BoundObjectsFactory& createBoundObjects)
   Process p;
   p.run = run;
   p.start = start;
-  // The bounds' long solves poll the same deadline between iterations.
-  p.deadline = Deadline(wallClockSeconds, wallStart, run.options.timeLimitSeconds);
-  setProcessDeadline(p.deadline);
   CHECK_MPI(MPI_Comm_rank(MPI_COMM_WORLD, &p.rank));
   CHECK_MPI(MPI_Comm_size(MPI_COMM_WORLD, &p.size));
+  // A worker past its deadline stops by itself, so its deadline must not
+  // come before the master's: a launcher may start it first. Counted from a
+  // barrier that every rank passes after the master has started, it never
+  // does. The bounds' long solves poll the same deadline between iterations.
+  CHECK_MPI(MPI_Barrier(MPI_COMM_WORLD));
+  const double origin = p.rank == 0 ? wallStart : wallClockSeconds();
+  p.deadline = Deadline(wallClockSeconds, origin, run.options.timeLimitSeconds);
+  setProcessDeadline(p.deadline);
   if (p.size < 2) {
     std::cerr << "tarnwick-pilot: needs at least two processes (a master and a worker); "
                  "start it with mpiexec -n P, P >= 2"

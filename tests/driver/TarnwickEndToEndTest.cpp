@@ -549,8 +549,9 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
 // The master splits queued nodes without a bound while more workers are idle
 // than nodes are queued, which the root's two children meet at once with
 // four workers, and the optimum of the five 5-cycles stays. With one worker none is ever idle
-// beside a queued node, and the switch off keeps the specified search. The
-// other rules are off, so that the root is bounded and branched whole.
+// beside a queued node, and the switch off keeps the search without it. The
+// other rules and orbital branching are off, so that the root is bounded and
+// branched whole, on one vertex.
 TEST(TarnwickEndToEnd, IdleWorkersGetSplitNodesAndTheOptimumStays) {
   const Graph graph = fiveDisjointFiveCycles();
   struct SplitCase {
@@ -564,6 +565,7 @@ TEST(TarnwickEndToEnd, IdleWorkersGetSplitNodesAndTheOptimumStays) {
     SCOPED_TRACE(std::to_string(c.processes) + " processes, " + c.setting);
     std::vector<std::string> environment = environmentOf("all");
     environment.push_back(c.setting);
+    environment.push_back("TARNWICK_SYMMETRY=0");
     const solver::Run run = solver::solve(TARNWICK_PROGRAM, graph, c.processes, {}, environment);
     expectOptimal(run, graph, 10);
     const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");

@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A worker with nothing queued splits its node for an idle worker, and the
 // pieces still lead to the optimum. With one worker there is never an idle
-// one to split for, and the switch off keeps the specified search.
+// one to split for, and the switch off keeps the search without it.
 TEST(PilotIdleSplit, SplitsOnlyForIdleWorkersAndReachesTheOptimum) {
   struct SplitCase {
     int processes;
