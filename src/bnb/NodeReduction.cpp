@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "graph/BitsetStableSet.h"
 #include "graph/CliqueCover.h"
 #include "graph/Components.h"
+#include "graph/LpReduction.h"
 #include "graph/Reductions.h"
 #include "graph/SmallStableSet.h"
 
@@ -20,6 +22,16 @@ constexpr long kSmallComponentBudget = 50000;
 int reduceNode(Subproblem& node) {
   const int before = node.graph.numVertices;
   const ReducedVertices reduced = reduceGraph(node.graph);
+  if (static_cast<int>(reduced.kept.size()) == before) {
+    return 0;
+  }
+  node.restrictTo(reduced.taken, reduced.kept);
+  return before - node.graph.numVertices;
+}
+
+int lpReduceNode(Subproblem& node) {
+  const int before = node.graph.numVertices;
+  const ReducedVertices reduced = lpReduceGraph(node.graph);
   if (static_cast<int>(reduced.kept.size()) == before) {
     return 0;
   }
@@ -55,4 +67,22 @@ int solveSmallComponents(Subproblem& node) {
 
 int cliqueCoverBound(const Subproblem& node) {
   return node.constantTerm + static_cast<int>(greedyCliqueCover(node.graph).size());
+}
+
+NodeSearch searchNode(Subproblem& node, int lb, long long budget) {
+  // Only a set of more than lb - constantTerm vertices of the graph matters.
+  const int floor = lb - node.constantTerm;
+  const BitsetSearchResult result = bitsetMaximumStableSet(node.graph, floor, budget);
+  switch (result.outcome) {
+    case BitsetOutcome::Optimum:
+      node.restrictTo(result.set, {});
+      node.upperBound = std::min(node.upperBound, static_cast<double>(node.constantTerm));
+      return NodeSearch::Solved;
+    case BitsetOutcome::NoneAbove:
+      node.upperBound = std::min(node.upperBound, static_cast<double>(lb));
+      return NodeSearch::Pruned;
+    case BitsetOutcome::GaveUp:
+      break;
+  }
+  return NodeSearch::Undecided;
 }

@@ -17,6 +17,11 @@
 // queued nodes while fewer are queued than workers are idle; in the pilot a
 // worker with nothing queued splits its next node and hands an idle worker
 // one piece. Off, idle workers wait for the next branching.
+// lpReduction: the LP reduction with the crown rule (graph/LpReduction)
+// after the safe reductions. bitsetSearch: a node's graph of at most
+// bitsetVertices vertices is searched exactly over bit rows
+// (graph/BitsetStableSet) within bitsetBudget search nodes, after the
+// clique-cover bound; a search that runs out leaves the node to the bounds.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
@@ -25,4 +30,8 @@ struct NodeRules {
   bool localChild = true;
   bool earlySplit = true;
   bool idleSplit = true;
+  bool lpReduction = true;
+  bool bitsetSearch = true;
+  int bitsetVertices = 400;
+  long long bitsetBudget = 100000;
 };
