@@ -283,12 +283,12 @@ std::vector<OptionRecord> buildTable() {
   bitsetVertices.names = {"--bitset-vertices"};
   bitsetVertices.variable = "TARNWICK_BITSET_VERTICES";
   bitsetVertices.valueName = "N";
-  bitsetVertices.allowed = "a whole number from 1 to 100000";
+  bitsetVertices.allowed = "a whole number from 1 to 2000";
   bitsetVertices.help = "the largest node the bitset search takes, in vertices";
   bitsetVertices.programs = kBoth;
   bitsetVertices.set = [](const std::string& text, Options& options) {
     long long value = 0;
-    if (!wholeNumber(text, 1, 100000, value)) return false;
+    if (!wholeNumber(text, 1, 2000, value)) return false;
     options.rules.bitsetVertices = static_cast<int>(value);
     return true;
   };
