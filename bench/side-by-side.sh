@@ -3,9 +3,10 @@
 # every setting once per instance, one after the other (in reverse order on
 # even rounds), so that the runs of one instance see about the same load.
 #   bench/side-by-side.sh [-n PROCESSES] [-t SECONDS] [-r ROUNDS] [-o DIR]
-#                         -s "LABEL PROGRAM [NAME=VALUE ...]" [-s ...] FILE...
+#                         [-a ARGUMENT ...] -s "LABEL PROGRAM [NAME=VALUE ...]"
+#                         [-s ...] FILE...
 # PROGRAM is tarnwick or tarnwick-pilot; the words after it go into the
-# job's environment. Prints one Markdown row per run (status and value,
+# job's environment. Each -a ARGUMENT (--clique, say) goes to every run. Prints one Markdown row per run (status and value,
 # nodes, upper-bound computations, nodes split for idle workers, wall
 # seconds, the load average before the run), then one row per instance with
 # every setting's median wall seconds and nodes over the rounds. Runs under
@@ -20,13 +21,15 @@ limit=60
 rounds=1
 out=$(mktemp -d)
 settings=()
-while getopts "n:t:r:o:s:" option; do
+arguments=()
+while getopts "n:t:r:o:s:a:" option; do
   case $option in
     n) processes=$OPTARG ;;
     t) limit=$OPTARG ;;
     r) rounds=$OPTARG ;;
     o) out=$OPTARG ;;
     s) settings+=("$OPTARG") ;;
+    a) arguments+=("$OPTARG") ;;
     *) bench_usage 2 12 ;;
   esac
 done
@@ -60,7 +63,8 @@ for round in $(seq 1 "$rounds"); do
       # status 2 (tarnwick) and the status TIME_LIMIT in its result file, which
       # the row reports; only the result file is looked at.
       nice -n 19 "${bench_launcher[@]}" "${environment[@]}" "$bench_build/$program" "$file" \
-        "$prefix" --time-limit "$limit" --seed 1 >"$prefix.out" 2>"$prefix.err" || true
+        "$prefix" --time-limit "$limit" --seed 1 ${arguments[@]+"${arguments[@]}"} \
+        >"$prefix.out" 2>"$prefix.err" || true
       python3 - "$prefix"_result.json "$(basename "$file")" "$label" "$before" "$round" \
         "$rows" <<'PYEOF'
 import json, sys

@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "graph/BitsetStableSet.h"
 #include "graph/CliqueCover.h"
 #include "graph/Components.h"
+#include "graph/LpReduction.h"
 #include "graph/Reductions.h"
 #include "graph/SmallStableSet.h"
 
@@ -15,11 +17,32 @@ namespace {
 // a component that needs more is left to the bounds.
 constexpr long kSmallComponentBudget = 50000;
 
+// The bitset search gets its whole budget only where the greedy clique cover
+// bounds the node's graph within kCloseGap of the floor, and a twentieth of
+// it elsewhere. On the 512-word coding graphs (1et, 1tc: bench/RESULTS.md)
+// a search that proved its node within a million search nodes had started
+// with a gap of at most 12, nearly all of them at most 8, while the nodes
+// that started further off ran out of any budget; a short try still settles
+// the graphs where an optimum is found and proved at once (the Steiner
+// triple graphs with no incumbent yet).
+constexpr int kCloseGap = 8;
+constexpr long long kFarBudgetShare = 20;
+
 }  // namespace
 
 int reduceNode(Subproblem& node) {
   const int before = node.graph.numVertices;
   const ReducedVertices reduced = reduceGraph(node.graph);
+  if (static_cast<int>(reduced.kept.size()) == before) {
+    return 0;
+  }
+  node.restrictTo(reduced.taken, reduced.kept);
+  return before - node.graph.numVertices;
+}
+
+int lpReduceNode(Subproblem& node) {
+  const int before = node.graph.numVertices;
+  const ReducedVertices reduced = lpReduceGraph(node.graph);
   if (static_cast<int>(reduced.kept.size()) == before) {
     return 0;
   }
@@ -55,4 +78,25 @@ int solveSmallComponents(Subproblem& node) {
 
 int cliqueCoverBound(const Subproblem& node) {
   return node.constantTerm + static_cast<int>(greedyCliqueCover(node.graph).size());
+}
+
+NodeSearch searchNode(Subproblem& node, int lb, long long budget) {
+  // Only a set of more than lb - constantTerm vertices of the graph matters.
+  const int floor = lb - node.constantTerm;
+  const int gap = static_cast<int>(greedyCliqueCover(node.graph).size()) - floor;
+  const long long steps = gap <= kCloseGap ? budget : std::max(1LL, budget / kFarBudgetShare);
+  const BitsetSearchResult result =
+      bitsetMaximumStableSet(node.graph, floor, static_cast<long>(steps));
+  switch (result.outcome) {
+    case BitsetOutcome::Optimum:
+      node.restrictTo(result.set, {});
+      node.upperBound = std::min(node.upperBound, static_cast<double>(node.constantTerm));
+      return NodeSearch::Solved;
+    case BitsetOutcome::NoneAbove:
+      node.upperBound = std::min(node.upperBound, static_cast<double>(lb));
+      return NodeSearch::Pruned;
+    case BitsetOutcome::GaveUp:
+      break;
+  }
+  return NodeSearch::Undecided;
 }

@@ -11,6 +11,11 @@
 // that left the graph.
 int reduceNode(Subproblem& node);
 
+// The LP reduction of graph/LpReduction: the vertices at 1 in a
+// half-integral optimum of the edge relaxation are fixed, those at 0
+// deleted. Returns the number of vertices that left the graph.
+int lpReduceNode(Subproblem& node);
+
 // Solves every component of up to kSmallStableSetVertices vertices exactly
 // (within a search budget) and fixes its maximum stable set. Returns the
 // number of vertices that left the graph.
@@ -19,3 +24,14 @@ int solveSmallComponents(Subproblem& node);
 // constantTerm + the number of cliques of a greedy clique cover of the
 // node's graph: a proven upper bound of the node.
 int cliqueCoverBound(const Subproblem& node);
+
+// What the bitset search made of a node.
+enum class NodeSearch {
+  Solved,     // a maximum stable set of its graph beats lb: fixed, the graph is empty
+  Pruned,     // no stable set of its graph beats lb: upperBound is lb
+  Undecided,  // the search ran out of its budget: the node is as it was
+};
+
+// Searches the node's graph exactly (graph/BitsetStableSet) for a stable set
+// that, with the node's fixed set, beats lb, within `budget` search nodes.
+NodeSearch searchNode(Subproblem& node, int lb, long long budget);

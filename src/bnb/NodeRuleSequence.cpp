@@ -9,6 +9,7 @@
 #include "bnb/Pruning.h"
 #include "graph/Components.h"
 #include "graph/Graph.h"
+#include "graph/LpReduction.h"
 #include "graph/Reductions.h"
 #include "graph/SmallStableSet.h"
 
@@ -24,14 +25,25 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
   if (rules.reduce) {
     reduceNode(node);
   }
+  // What the LP reduction takes or deletes can make vertices simplicial or
+  // dominated again.
+  if (rules.lpReduction && lpReduceNode(node) > 0 && rules.reduce) {
+    reduceNode(node);
+  }
   if (rules.components) {
     solveSmallComponents(node);
   }
-  if (!rules.cliqueCover) {
-    return false;
+  if (rules.cliqueCover) {
+    node.upperBound = std::min(node.upperBound, static_cast<double>(cliqueCoverBound(node)));
+    if (cannotImprove(node.upperBound, lb)) {
+      return true;
+    }
   }
-  node.upperBound = std::min(node.upperBound, static_cast<double>(cliqueCoverBound(node)));
-  return cannotImprove(node.upperBound, lb);
+  if (rules.bitsetSearch && node.graph.numVertices > 0 &&
+      node.graph.numVertices <= rules.bitsetVertices) {
+    return searchNode(node, lb, rules.bitsetBudget) == NodeSearch::Pruned;
+  }
+  return false;
 }
 
 NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int incumbent, int* x,
@@ -57,6 +69,13 @@ std::vector<GraphSize> boundedPieces(const NodeRules& rules, const Graph& graph)
     const ReducedVertices kept = reduceGraph(graph);
     if (static_cast<int>(kept.kept.size()) < graph.numVertices) {
       reduced = inducedSubgraph(graph, kept.kept);
+      left = &reduced;
+    }
+  }
+  if (rules.lpReduction) {
+    const ReducedVertices kept = lpReduceGraph(*left);
+    if (static_cast<int>(kept.kept.size()) < left->numVertices) {
+      reduced = inducedSubgraph(*left, kept.kept);
       left = &reduced;
     }
   }

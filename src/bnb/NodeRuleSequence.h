@@ -10,9 +10,12 @@ class Graph;
 // The sequence a worker of either program applies to one node, with the
 // rules that are on: the combinatorial steps first, then the bounds.
 
-// Reduces the node, solves its small components and applies the clique-cover
-// bound. True when that bound shows that the node cannot beat lb: it is
-// pruned without a semidefinite bound.
+// Reduces the node (the safe reductions, then the LP reduction), solves its
+// small components, applies the clique-cover bound and, on a small enough
+// graph, the bitset search. True when the clique-cover bound or the search
+// shows that the node cannot beat lb: it is pruned without a semidefinite
+// bound. A search that solves the node leaves it with an empty graph and its
+// optimum fixed, for the bounds to confirm and report.
 bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb);
 
 // Where the time of boundNode went.
@@ -36,7 +39,8 @@ struct GraphSize {
 };
 
 // The graphs whose semidefinite bounds a node of `graph` needs once the rules
-// that are on have reduced it and solved its small components: the graph
+// that are on have reduced it (the LP reduction included) and solved its small
+// components: the graph
 // that is left, or each of its larger components when nodes are bounded by
 // components; none when nothing is left. (A small component that the exact
 // search cannot finish within its budget is left out: its bound is too small

@@ -20,6 +20,11 @@
 // worker with nothing queued splits its next node and hands an idle worker
 // one piece. Off, idle workers wait for the next branching. symmetry: how a
 // node branches on an orbit of its automorphisms (see OrbitalBranching.h).
+// lpReduction: the LP reduction with the crown rule (graph/LpReduction)
+// after the safe reductions. bitsetSearch: a node's graph of at most
+// bitsetVertices vertices is searched exactly over bit rows
+// (graph/BitsetStableSet) within bitsetBudget search nodes, after the
+// clique-cover bound; a search that runs out leaves the node to the bounds.
 struct NodeRules {
   bool reduce = true;
   bool cliqueCover = true;
@@ -29,4 +34,8 @@ struct NodeRules {
   bool earlySplit = true;
   bool idleSplit = true;
   SymmetrySettings symmetry;
+  bool lpReduction = true;
+  bool bitsetSearch = true;
+  int bitsetVertices = 400;
+  long long bitsetBudget = 100000;
 };

@@ -279,6 +279,43 @@ std::vector<OptionRecord> buildTable() {
   table.push_back(onOff("--idle-split", "TARNWICK_IDLE_SPLIT", kBoth,
                         "nodes split without a bound for idle workers all through the search",
                         [](Options& o) -> bool& { return o.rules.idleSplit; }));
+  table.push_back(onOff("--lp-reduction", "TARNWICK_LP_REDUCTION", kBoth,
+                        "the LP reduction with the crown rule at every node",
+                        [](Options& o) -> bool& { return o.rules.lpReduction; }));
+  table.push_back(onOff("--bitset-search", "TARNWICK_BITSET_SEARCH", kBoth,
+                        "small nodes searched exactly over bit rows before their bound",
+                        [](Options& o) -> bool& { return o.rules.bitsetSearch; }));
+  OptionRecord bitsetVertices;
+  bitsetVertices.names = {"--bitset-vertices"};
+  bitsetVertices.variable = "TARNWICK_BITSET_VERTICES";
+  bitsetVertices.valueName = "N";
+  bitsetVertices.allowed = "a whole number from 1 to 2000";
+  bitsetVertices.help = "the largest node the bitset search takes, in vertices";
+  bitsetVertices.programs = kBoth;
+  bitsetVertices.set = [](const std::string& text, Options& options) {
+    long long value = 0;
+    if (!wholeNumber(text, 1, 2000, value)) return false;
+    options.rules.bitsetVertices = static_cast<int>(value);
+    return true;
+  };
+  bitsetVertices.show = [](const Options& options) {
+    return std::to_string(options.rules.bitsetVertices);
+  };
+  table.push_back(bitsetVertices);
+  OptionRecord bitsetBudget;
+  bitsetBudget.names = {"--bitset-budget"};
+  bitsetBudget.variable = "TARNWICK_BITSET_BUDGET";
+  bitsetBudget.valueName = "N";
+  bitsetBudget.allowed = "a positive whole number";
+  bitsetBudget.help = "the search nodes the bitset search may take per node before it gives up";
+  bitsetBudget.programs = kBoth;
+  bitsetBudget.set = [](const std::string& text, Options& options) {
+    return wholeNumber(text, 1, std::numeric_limits<long long>::max(), options.rules.bitsetBudget);
+  };
+  bitsetBudget.show = [](const Options& options) {
+    return std::to_string(options.rules.bitsetBudget);
+  };
+  table.push_back(bitsetBudget);
   table.push_back(onOff("--local-search", "TARNWICK_LOCAL_SEARCH", kBoth,
                         "local search for large stable sets, at the start and at the nodes",
                         [](Options& o) -> bool& { return o.localSearch; }));

@@ -5,6 +5,7 @@
 #include "bnb/BoundComputationTrivial.h"
 #include "bnb/ComponentBounds.h"
 #include "bnb/NodeReduction.h"
+#include "bnb/NodeRuleSequence.h"
 #include "bnb/Params.h"
 #include "run/ProcessState.h"
 #include "support/Fixtures.h"
@@ -75,6 +76,111 @@ TEST(NodeReduction, RestrictingRefusesATakenVertexWithANeighbourLeft) {
   EXPECT_EQ(node.constantTerm, 2);
   EXPECT_EQ(node.stableSet, (std::set<int>{1, 4}));
   EXPECT_EQ(node.graph.numVertices, 0);
+}
+
+// The edges of G(n, p) between an odd and an even vertex: a bipartite graph.
+Graph randomBipartite(int n, double p, std::uint32_t seed) {
+  std::vector<Edge> across;
+  for (const Edge& e : fixtures::randomEdges(n, p, seed)) {
+    if ((e.vertex1 + e.vertex2) % 2 == 1) across.push_back(e);
+  }
+  return fixtures::makeGraph(n, across);
+}
+
+TEST(NodeReduction, TheLpReductionKeepsTheBestStableSetAndSolvesBipartiteNodes) {
+  for (const double p : {0.08, 0.15, 0.3}) {
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+      SCOPED_TRACE("p " + std::to_string(p) + " seed " + std::to_string(seed));
+      for (const bool bipartite : {false, true}) {
+        Graph input = bipartite ? randomBipartite(36, p, seed) : fixtures::randomGraph(36, p, seed);
+        Subproblem root(input);
+        Subproblem node(root, 2, 1);
+        const int best = bestReachable(node);
+        const int before = node.graph.numVertices;
+        const int left = lpReduceNode(node);
+        expectValidNode(input, node);
+        EXPECT_EQ(bestReachable(node), best);
+        EXPECT_EQ(node.graph.numVertices, before - left);
+        if (bipartite) {
+          EXPECT_EQ(node.graph.numVertices, 0);
+          EXPECT_EQ(node.constantTerm, best);
+        }
+      }
+    }
+  }
+}
+
+// The search settles a node whose optimum beats lb, prunes one whose optimum
+// does not, and leaves the node as it was when its budget runs out.
+TEST(NodeReduction, TheBitsetSearchSolvesOrPrunesANodeOrLeavesIt) {
+  for (const double p : {0.1, 0.3, 0.6}) {
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("p " + std::to_string(p) + " seed " + std::to_string(seed));
+      Graph input = fixtures::randomGraph(40, p, seed);
+      Subproblem root(input);
+      const Subproblem node(root, 1, 1);
+      const int best = bestReachable(node);
+      for (const int lb : {0, best - 1}) {
+        Subproblem solved = node;
+        ASSERT_EQ(searchNode(solved, lb, 100000000), NodeSearch::Solved) << lb;
+        expectValidNode(input, solved);
+        EXPECT_EQ(solved.graph.numVertices, 0);
+        EXPECT_EQ(solved.constantTerm, best);
+        EXPECT_DOUBLE_EQ(solved.upperBound, best);
+      }
+      for (const int lb : {best, best + 2}) {
+        Subproblem pruned = node;
+        ASSERT_EQ(searchNode(pruned, lb, 100000000), NodeSearch::Pruned) << lb;
+        EXPECT_DOUBLE_EQ(pruned.upperBound, lb);
+        EXPECT_EQ(pruned.graph.numVertices, node.graph.numVertices);
+      }
+      Subproblem left = node;
+      ASSERT_EQ(searchNode(left, 0, 1), NodeSearch::Undecided);
+      EXPECT_EQ(left.graph.numVertices, node.graph.numVertices);
+      EXPECT_EQ(left.constantTerm, node.constantTerm);
+      EXPECT_DOUBLE_EQ(left.upperBound, node.upperBound);
+    }
+  }
+}
+
+// With their switches off the two rules leave a node as it was: a bipartite
+// node that no safe reduction touches (an even cycle; the small components
+// and the clique cover, which would decide it too, are off) stays whole and
+// unpruned; with the LP reduction on it is solved, and with the bitset search
+// alone it is pruned at its optimum or settled below it.
+TEST(NodeReduction, TheRuleSequenceAppliesTheLpReductionAndTheSearchOnlyWhenOn) {
+  Graph cycle = fixtures::cycle(40);
+  NodeRules off;
+  off.components = false;
+  off.cliqueCover = false;
+  off.lpReduction = false;
+  off.bitsetSearch = false;
+  Subproblem untouched(cycle);
+  EXPECT_FALSE(applyRulesBeforeBounds(off, untouched, 5));
+  EXPECT_EQ(untouched.graph.numVertices, 40);
+  EXPECT_EQ(boundedPieces(off, cycle).size(), 1U);
+
+  NodeRules lp = off;
+  lp.lpReduction = true;
+  Subproblem reduced(cycle);
+  EXPECT_FALSE(applyRulesBeforeBounds(lp, reduced, 5));
+  EXPECT_EQ(reduced.graph.numVertices, 0);
+  EXPECT_EQ(reduced.constantTerm, 20);
+  EXPECT_TRUE(boundedPieces(lp, cycle).empty());
+
+  NodeRules search = off;
+  search.bitsetSearch = true;
+  Subproblem pruned(cycle);
+  EXPECT_TRUE(applyRulesBeforeBounds(search, pruned, 20));
+  EXPECT_DOUBLE_EQ(pruned.upperBound, 20);
+  Subproblem settled(cycle);
+  EXPECT_FALSE(applyRulesBeforeBounds(search, settled, 19));
+  EXPECT_EQ(settled.graph.numVertices, 0);
+  EXPECT_EQ(settled.constantTerm, 20);
+  search.bitsetVertices = 39;
+  Subproblem tooLarge(cycle);
+  EXPECT_FALSE(applyRulesBeforeBounds(search, tooLarge, 20));
+  EXPECT_EQ(tooLarge.graph.numVertices, 40);
 }
 
 class ComponentBoundsTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "CodingGraph.h"
 #include "SolverOutput.h"
 #include "support/Fixtures.h"
 
@@ -33,8 +34,9 @@ solver::Run solve(const Graph& graph, int processes, const std::vector<std::stri
 }
 
 const std::vector<std::string> kNodeRules = {
-    "TARNWICK_REDUCE",      "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
-    "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT",  "TARNWICK_IDLE_SPLIT"};
+    "TARNWICK_REDUCE",     "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
+    "TARNWICK_RAMP_UP",    "TARNWICK_LOCAL_CHILD",  "TARNWICK_EARLY_SPLIT",
+    "TARNWICK_IDLE_SPLIT", "TARNWICK_LP_REDUCTION", "TARNWICK_BITSET_SEARCH"};
 
 // A setting of the node rules: the empty name is all on, "all" all off,
 // otherwise the one rule named is off.
@@ -440,8 +442,10 @@ TEST(TarnwickEndToEnd, HelpVersionAndBadOptionsAnswerOnceAndEveryRankEnds) {
 
 // The node rules off, so that the root of five disjoint 5-cycles (theta
 // 5 sqrt(5) = 11.2, alpha 10) is branched and the limits are checked.
-const std::vector<std::string> kRulesOff = {"--reduce=0",       "--components", "0",
-                                            "--clique-cover=0", "--ramp-up=0",  "--early-split=0"};
+const std::vector<std::string> kRulesOff = {
+    "--reduce=0",       "--components",     "0",
+    "--clique-cover=0", "--ramp-up=0",      "--early-split=0",
+    "--lp-reduction=0", "--bitset-search=0"};
 
 Graph fiveDisjointFiveCycles() {
   std::vector<Edge> edges;
@@ -532,7 +536,11 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
                 fixtures::stabilityNumber(random));
   const Graph split = twoCycles();
   // One worker: the root is not split early, so it reaches a worker whole.
-  const solver::Run run = solver::solve(TARNWICK_PROGRAM, split, 2, {}, environment);
+  // The bitset search would settle the 134 vertices before any bound; here
+  // it takes no node, so that the components are bounded one by one.
+  std::vector<std::string> noSearch = environment;
+  noSearch.push_back("TARNWICK_BITSET_VERTICES=100");
+  const solver::Run run = solver::solve(TARNWICK_PROGRAM, split, 2, {}, noSearch);
   expectOptimal(run, split, 66);
   const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
   const auto count = [&json](const std::string& key) { return std::stod(json.at(key)); };
@@ -574,6 +582,44 @@ TEST(TarnwickEndToEnd, IdleWorkersGetSplitNodesAndTheOptimumStays) {
   }
 }
 
+// The 7-cube (bipartite: the LP reduction decides all of it) and the
+// conflict graph of 7-bit words under two deletions (2dc.128, dense: the
+// bitset search settles its nodes), both larger than the small components
+// the exact search takes, with their known stability numbers (64; 5, from
+// Sloane's table), with the two rules on, each off and both off.
+TEST(TarnwickEndToEnd, TheLpReductionAndTheBitsetSearchOnAndOffFindTheOptimum) {
+  std::vector<Edge> cube;
+  for (int u = 0; u < 128; ++u) {
+    for (int k = 0; k < 7; ++k) {
+      if (u < (u ^ (1 << k))) cube.push_back({u + 1, (u ^ (1 << k)) + 1});
+    }
+  }
+  struct KnownCase {
+    const char* name;
+    Graph graph;
+    int alpha;
+  };
+  const std::vector<KnownCase> graphs = {
+      {"7-cube", fixtures::makeGraph(128, cube), 64},
+      {"2dc.128", fixtures::makeGraph(128, codingEdges("2dc", 128)), 5}};
+  const std::vector<std::vector<std::string>> settings = {
+      {},
+      {"TARNWICK_LP_REDUCTION=0"},
+      {"TARNWICK_BITSET_SEARCH=0"},
+      {"TARNWICK_LP_REDUCTION=0", "TARNWICK_BITSET_SEARCH=0"}};
+  for (const KnownCase& known : graphs) {
+    for (const std::vector<std::string>& environment : settings) {
+      SCOPED_TRACE(std::string(known.name) + " with " +
+                   (environment.empty() ? std::string("both on") : environment.back()) +
+                   (environment.size() == 2 ? " and the LP reduction off" : ""));
+      const solver::Run run =
+          solver::solve(TARNWICK_PROGRAM, known.graph, 3, {"--quiet"}, environment);
+      expectOptimal(run, known.graph, known.alpha);
+      expectOnlyResultLine(run.result.err, "OPTIMAL");
+    }
+  }
+}
+
 // Each setting named for what it switches off.
 std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
   static const std::map<std::string, std::string> names = {
@@ -585,6 +631,8 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
       {"TARNWICK_LOCAL_CHILD", "LocalChildOff"},
       {"TARNWICK_EARLY_SPLIT", "EarlySplitOff"},
       {"TARNWICK_IDLE_SPLIT", "IdleSplitOff"},
+      {"TARNWICK_LP_REDUCTION", "LpReductionOff"},
+      {"TARNWICK_BITSET_SEARCH", "BitsetSearchOff"},
       {"all", "AllOff"}};
   return names.at(info.param);
 }
@@ -593,7 +641,8 @@ INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                          ::testing::Values("", "TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER",
                                            "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
                                            "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT",
-                                           "TARNWICK_IDLE_SPLIT", "all"),
+                                           "TARNWICK_IDLE_SPLIT", "TARNWICK_LP_REDUCTION",
+                                           "TARNWICK_BITSET_SEARCH", "all"),
                          settingName);
 
 }  // namespace
@@ -691,9 +740,10 @@ std::string rudyOf(int n, const std::vector<Edge>& edges) {
 TEST(TarnwickEndToEnd, TheMemoryCheckEstimatesWhatTheNodeRulesLeave) {
   std::vector<Edge> matching;
   for (int v = 1; v < 10000; v += 2) matching.push_back({v, v + 1});
-  // A cycle of 100,000 vertices, then a matching on 10,000 more.
-  std::vector<Edge> cycleAndMatching = fixtures::cycleEdges(100000);
-  for (int v = 100001; v < 110000; v += 2) cycleAndMatching.push_back({v, v + 1});
+  // A cycle of 99,999 vertices, then a matching on 10,000 more: odd, so that
+  // the LP reduction too leaves the cycle whole.
+  std::vector<Edge> cycleAndMatching = fixtures::cycleEdges(99999);
+  for (int v = 100000; v < 109999; v += 2) cycleAndMatching.push_back({v, v + 1});
   struct MemoryCase {
     std::string name;
     std::string instance;
@@ -704,8 +754,8 @@ TEST(TarnwickEndToEnd, TheMemoryCheckEstimatesWhatTheNodeRulesLeave) {
   const std::vector<MemoryCase> cases = {
       {"a perfect matching on 10,000 vertices", rudyOf(10000, matching), 0, 5000, ""},
       {"1,000,000 vertices and one edge", "1000000 1\n1 2 1\n", 0, 999999, ""},
-      {"a cycle beside a matching", rudyOf(110000, cycleAndMatching), 1, 0,
-       "tarnwick: a run on this instance (110000 vertices, 105000 edges) needs about "},
+      {"a cycle beside a matching", rudyOf(109999, cycleAndMatching), 1, 0,
+       "tarnwick: a run on this instance (109999 vertices, 104999 edges) needs about "},
   };
   for (const MemoryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -721,7 +771,7 @@ TEST(TarnwickEndToEnd, TheMemoryCheckEstimatesWhatTheNodeRulesLeave) {
       EXPECT_EQ(runner::occurrences(run.result.err, c.refusal), 1) << run.result.err;
       EXPECT_EQ(runner::occurrences(run.result.err,
                                     " for a bound of the largest piece the node rules leave, "
-                                    "100000 vertices and 100000 edges), but each process"),
+                                    "99999 vertices and 99999 edges), but each process"),
                 1)
           << run.result.err;
       EXPECT_TRUE(solver::allFilesBeside(run.prefix).empty());

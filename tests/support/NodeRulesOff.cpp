@@ -15,7 +15,8 @@ struct NodeRulesOff {
   NodeRulesOff() {
     for (const char* name :
          {"TARNWICK_REDUCE", "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
-          "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT", "TARNWICK_IDLE_SPLIT"}) {
+          "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT", "TARNWICK_IDLE_SPLIT",
+          "TARNWICK_LP_REDUCTION", "TARNWICK_BITSET_SEARCH"}) {
       setenv(name, "0", 1);
     }
   }
