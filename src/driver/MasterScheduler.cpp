@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -73,6 +74,7 @@ MasterScheduler::MasterScheduler(char** argv, int processCount, const MasterTime
       deadline_(times.clock, times.timeOrigin, settings.timeLimitSeconds),
       busy_(processCount, 0),
       heldBound_(processCount, 0.0),
+      heldNode_(processCount),
       idleCount_(processCount - 1),
       activeCount_(0),
       nodeCount_(1),
@@ -124,11 +126,13 @@ MasterEnd MasterScheduler::search() {
     return *end;
   }
   progressLine(true);
+  nextCheckpoint_ = wallClockSeconds() + settings_.checkpointIntervalSeconds;
   while (true) {
     const bool searchOver = dispatchPass();
     if (!failure_.empty()) {
       return failedEnd();
     }
+    checkpointWhenDue();
     if (searchOver) {
       optimalEnd();
       return {exitStatus(kExitOptimal), true};
@@ -160,6 +164,13 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   std::string problem = outputPrefixProblem(prefix);
   if (problem.empty()) {
     problem = instanceAmongOutput(prefix, argv_[1], RunFiles::Solver);
+  }
+  if (problem.empty() && !settings_.checkpointPath.empty()) {
+    std::error_code error;
+    if (std::filesystem::equivalent(settings_.checkpointPath, argv_[1], error)) {
+      problem = "tarnwick: the checkpoint file " + settings_.checkpointPath +
+                " is the instance itself; name another file";
+    }
   }
   if (problem.empty()) {
     problem = lock_.take(prefix);
@@ -197,8 +208,12 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   x_.assign(instance_.n, 0);
   receiveBuffer_.assign(instance_.n, 0);
   Graph graph(instance_.vertices, instance_.edges);
+  fingerprint_ = fingerprintOf(instance_.n, instance_.edges);
   findRootSymmetry(graph);
   const Subproblem root(graph);
+  if (!settings_.resumePath.empty()) {
+    return resumeSearch(root);
+  }
   queue_.pushBack(root);
   if (splitsRootEarly(root)) {
     return startWithSplitRoot(graph, root);
@@ -212,6 +227,105 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
   }
   sendInstances();
   return std::nullopt;
+}
+
+std::optional<MasterEnd> MasterScheduler::resumeSearch(const Subproblem& root) {
+  const std::string problem = takeOverCheckpoint();
+  if (!problem.empty()) {
+    std::cerr << "tarnwick: cannot resume from the checkpoint " << settings_.resumePath << ": "
+              << problem << std::endl;
+    return endBeforeStart(kExitBadInput);
+  }
+  if (!boundFitsInMemory(root)) {
+    return endBeforeStart(kExitBadInput);
+  }
+  sendInstances();
+  return std::nullopt;
+}
+
+std::string MasterScheduler::takeOverCheckpoint() {
+  const CheckpointReading reading = readCheckpointFile(settings_.resumePath);
+  if (!reading.checkpoint) {
+    return reading.problem;
+  }
+  const Checkpoint& checkpoint = *reading.checkpoint;
+  if (checkpoint.clique != settings_.reading.complement) {
+    return checkpoint.clique ? "it was written by a run with --clique, and this one has none"
+                             : "it was written by a run without --clique, and this one has it";
+  }
+  const GraphFingerprint& written = checkpoint.graph;
+  if (written.n != fingerprint_.n || written.m != fingerprint_.m) {
+    return "it was written for another graph (" + std::to_string(written.n) + " vertices and " +
+           std::to_string(written.m) + " edges; this one has " + std::to_string(fingerprint_.n) +
+           " and " + std::to_string(fingerprint_.m) + ")";
+  }
+  if (!(written == fingerprint_)) {
+    return "it was written for another graph (of the same size, with other edges)";
+  }
+  // The incumbent may prune, so it is checked like every stable set found:
+  // one that is not stable in this graph is a damaged checkpoint.
+  std::vector<int> x(instance_.n, 0);
+  for (const int v : checkpoint.incumbent) x[v - 1] = 1;
+  const int value = static_cast<int>(checkpoint.incumbent.size());
+  if (!isStableSetIndicator(instance_.edges, x, value)) {
+    return "it is damaged (its incumbent is not a stable set of the graph)";
+  }
+  g_lowerBound = value;
+  x_ = x;
+  for (const NodeDescription& node : checkpoint.openNodes) {
+    queue_.pushBack(rebuild(node, instance_.edges));
+  }
+  nodeCount_ = static_cast<int>(checkpoint.nodesCreated);
+  prunedCount_ = static_cast<int>(checkpoint.nodesPruned);
+  // The reports and the progress table go on from the earlier runs' time;
+  // the time limit counts this run's own, as an allocation's wall time does.
+  times_.startTime -= checkpoint.elapsedSeconds;
+  times_.wallStart -= checkpoint.elapsedSeconds;
+  resumedFrom_ =
+      ResumedFrom{static_cast<long long>(checkpoint.openNodes.size()), checkpoint.elapsedSeconds};
+  return "";
+}
+
+Checkpoint MasterScheduler::checkpointNow() const {
+  Checkpoint checkpoint;
+  checkpoint.graph = fingerprint_;
+  checkpoint.clique = settings_.reading.complement;
+  checkpoint.nodesCreated = nodeCount_;
+  checkpoint.nodesPruned = prunedCount_;
+  checkpoint.elapsedSeconds = times_.clock() - times_.startTime;
+  checkpoint.incumbent = stableSetOf(x_);
+  for (const Subproblem& node : queue_.nodes()) {
+    if (worthDispatching(node.upperBound, g_lowerBound)) {
+      checkpoint.openNodes.push_back(describe(node));
+    }
+  }
+  for (int w = 1; w < processCount_; ++w) {
+    if (busy_[w] != 0) {
+      checkpoint.openNodes.push_back(heldNode_[w]);
+      checkpoint.openNodes.back().upperBound = heldBound_[w];
+    }
+  }
+  checkpoint.openNodes.insert(checkpoint.openNodes.end(), lostNodes_.begin(), lostNodes_.end());
+  return checkpoint;
+}
+
+void MasterScheduler::writeCheckpoint() {
+  if (settings_.checkpointPath.empty()) {
+    return;
+  }
+  const std::string problem = writeCheckpointFile(settings_.checkpointPath, checkpointNow());
+  if (!problem.empty() && !checkpointFailing_) {
+    std::cerr << "tarnwick: the checkpoint was not written (" << problem
+              << "); the run goes on without it" << std::endl;
+  }
+  checkpointFailing_ = !problem.empty();
+  nextCheckpoint_ = wallClockSeconds() + settings_.checkpointIntervalSeconds;
+}
+
+void MasterScheduler::checkpointWhenDue() {
+  if (!settings_.checkpointPath.empty() && wallClockSeconds() >= nextCheckpoint_) {
+    writeCheckpoint();
+  }
 }
 
 void MasterScheduler::findRootSymmetry(const Graph& graph) {
@@ -289,6 +403,7 @@ MasterEnd MasterScheduler::endBeforeStart(int exitStatus) {
 MasterEnd MasterScheduler::startUpInterruptedEnd(int signal) {
   const double wallSeconds = times_.clock() - times_.startTime;
   writeInterruptedFiles(wallSeconds, ProcessFigures(), 0);
+  writeCheckpoint();
   progress_.summary(runStatusName(RunStatus::Interrupted), g_lowerBound, bestBound(), nodeCount_,
                     wallSeconds);
   return endBeforeStart(exitStatusAfterSignal(signal));
@@ -374,7 +489,8 @@ bool MasterScheduler::dispatchPass() {
     if (worthDispatching(workingNode_.upperBound, g_lowerBound)) {
       const int w = workerFor(workingNode_);
       occupy(w, workingNode_.upperBound);
-      sendNode(w, g_lowerBound, describe(workingNode_));
+      heldNode_[w] = describe(workingNode_);
+      sendNode(w, g_lowerBound, heldNode_[w]);
     }
   }
   maxWorkers_ = std::max(maxWorkers_, activeCount_);
@@ -477,6 +593,8 @@ void MasterScheduler::handleFailure(int worker) {
     failure_ = "worker " + std::to_string(worker) + " failed: " + reason;
   }
   lostBound_ = std::max(lostBound_, heldBound_[worker]);
+  lostNodes_.push_back(heldNode_[worker]);
+  lostNodes_.back().upperBound = heldBound_[worker];
   release(worker);
 }
 
@@ -496,6 +614,9 @@ void MasterScheduler::takeBranchedReply(const ReplyHead& head) {
     nodeCount_ += queue_.branchKeepingTakenChild(workingNode_);
     // The kept child's bound is at most its parent's.
     heldBound_[head.worker] = workingNode_.upperBound;
+    if (!settings_.checkpointPath.empty()) {
+      heldNode_[head.worker] = describe(Subproblem(workingNode_, workingNode_.branchVar, 1));
+    }
     return;
   }
   nodeCount_ += queue_.branch(workingNode_);
@@ -543,6 +664,7 @@ void MasterScheduler::optimalEnd() {
 
 void MasterScheduler::limitEnd(RunStatus status) {
   drainAndStopWorkers(always);
+  writeCheckpoint();
   limitBound_ = queue_.bound(g_lowerBound);
   const int queued = static_cast<int>(queue_.size());
   const std::string limitLine = status == RunStatus::NodeLimit
@@ -562,9 +684,11 @@ void MasterScheduler::limitEnd(RunStatus status) {
 // to the caller, which ends the job.
 MasterEnd MasterScheduler::interruptedEnd(int signal) {
   writeInterruptedFiles(times_.clock() - times_.startTime, ProcessFigures(), 0);
+  writeCheckpoint();
   const double deadline = wallClockSeconds() + kStopGraceSeconds;
   const auto inGrace = [deadline] { return wallClockSeconds() < deadline; };
   drainAndStopWorkers(inGrace);
+  writeCheckpoint();
   const int stopped = processCount_ - 1 - activeCount_;
   finish(RunStatus::Interrupted, times_.clock() - times_.startTime, stopped, inGrace);
   return {exitStatusAfterSignal(signal), activeCount_ == 0};
@@ -580,9 +704,11 @@ MasterEnd MasterScheduler::failedEnd() {
             << "found so far (value " << g_lowerBound << ")" << std::endl;
   fileNotWritten_ |= !writeResultFile(
       argv_[2], result(RunStatus::Failed, times_.clock() - times_.startTime, ProcessFigures(), 0));
+  writeCheckpoint();
   const double deadline = wallClockSeconds() + kStopGraceSeconds;
   const auto inGrace = [deadline] { return wallClockSeconds() < deadline; };
   drainAndStopWorkers(inGrace);
+  writeCheckpoint();
   const int stopped = processCount_ - 1 - activeCount_;
   finish(RunStatus::Failed, times_.clock() - times_.startTime, stopped, inGrace);
   return {kExitFailed, activeCount_ == 0 && !workerDied_};
@@ -641,6 +767,7 @@ RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
   result.seed = settings_.seed;
   result.rootSymmetry = rootSymmetry_;
   result.orbitalBranching = settings_.rules.symmetry.on;
+  result.resumedFrom = resumedFrom_;
   return result;
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bnb/NodeDescription.h"
 #include "bnb/NodeRules.h"
 #include "bnb/Subproblem.h"
+#include "driver/Checkpoint.h"
 #include "driver/Messages.h"
 #include "driver/NodeQueue.h"
 #include "driver/ProcessCensus.h"
@@ -43,6 +45,11 @@ struct MasterSettings {
   // A root bound that would not fit the memory is refused.
   bool memoryCheck = true;
   bool progress = true;
+  // The checkpoint file (none when empty) and the seconds between two
+  // writes of it; the checkpoint to go on from (none when empty).
+  std::string checkpointPath;
+  double checkpointIntervalSeconds = 300.0;
+  std::string resumePath;
 };
 
 // How the master's role ended, for the process that runs it.
@@ -76,6 +83,21 @@ class MasterScheduler {
   MasterEnd outOfMemoryEnd();
   // Returns how the run ended when it ends before the search.
   std::optional<MasterEnd> setUp();
+  // Goes on from the checkpoint of settings_.resumePath instead of the root,
+  // or refuses the run when the checkpoint cannot be used.
+  std::optional<MasterEnd> resumeSearch(const Subproblem& root);
+  // Takes over the checkpoint's incumbent, open nodes, counters and time;
+  // returns why it cannot be used, empty when it was taken over.
+  std::string takeOverCheckpoint();
+  // What the search needs to go on: the incumbent, every queued node that
+  // can still improve on it, and every node a worker holds or a failed one
+  // held, with the bound the master holds for it.
+  Checkpoint checkpointNow() const;
+  // Writes the checkpoint when the settings name one; a write that fails is
+  // said once on standard error (again only after one that succeeded) and
+  // the run goes on.
+  void writeCheckpoint();
+  void checkpointWhenDue();
   // The group of the input graph into rootSymmetry_ and one line beside the
   // progress table, when the settings ask for it.
   void findRootSymmetry(const Graph& graph);
@@ -181,6 +203,15 @@ class MasterScheduler {
   std::vector<int> busy_;
   // The bound each busy worker's node had when it was sent.
   std::vector<double> heldBound_;
+  // The node each busy worker holds, for the checkpoints.
+  std::vector<NodeDescription> heldNode_;
+  // The nodes of workers that failed on them: still open for a checkpoint.
+  std::vector<NodeDescription> lostNodes_;
+  GraphFingerprint fingerprint_;
+  double nextCheckpoint_ = 0.0;
+  bool checkpointFailing_ = false;
+  // Set in a run that went on from a checkpoint.
+  std::optional<ResumedFrom> resumedFrom_;
   int idleCount_;
   int activeCount_;
   int nodeCount_;

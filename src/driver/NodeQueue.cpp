@@ -74,3 +74,5 @@ std::optional<double> NodeQueue::largestBound() const {
   }
   return largest;
 }
+
+const std::list<Subproblem>& NodeQueue::nodes() const { return nodes_; }

@@ -41,6 +41,8 @@ class NodeQueue {
   double bound(int lowerBound) const;
   // Largest upper bound of any queued node; none when the queue is empty.
   std::optional<double> largestBound() const;
+  // Every queued node, front to back.
+  const std::list<Subproblem>& nodes() const;
 
  private:
   std::list<Subproblem> nodes_;

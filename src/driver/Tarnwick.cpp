@@ -173,6 +173,9 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     settings.warmStart = options.warmStart;
     settings.memoryCheck = options.memoryCheck;
     settings.progress = options.progress;
+    settings.checkpointPath = options.checkpoint;
+    settings.checkpointIntervalSeconds = options.checkpointIntervalSeconds;
+    settings.resumePath = options.resume;
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();

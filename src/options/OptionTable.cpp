@@ -227,6 +227,59 @@ std::vector<OptionRecord> buildTable() {
   };
   table.push_back(format);
 
+  OptionRecord checkpoint;
+  checkpoint.names = {"--checkpoint"};
+  checkpoint.variable = "TARNWICK_CHECKPOINT";
+  checkpoint.valueName = "FILE";
+  checkpoint.allowed = "a file name";
+  checkpoint.help =
+      "the master writes what the search needs to go on to FILE every interval, at a signal "
+      "and at a limit";
+  checkpoint.programs = kTarnwick;
+  checkpoint.set = [](const std::string& text, Options& options) {
+    if (text.empty()) return false;
+    options.checkpoint = text;
+    return true;
+  };
+  checkpoint.show = [](const Options& options) {
+    return options.checkpoint.empty() ? std::string("none") : options.checkpoint;
+  };
+  table.push_back(checkpoint);
+
+  OptionRecord checkpointInterval;
+  checkpointInterval.names = {"--checkpoint-interval"};
+  checkpointInterval.variable = "TARNWICK_CHECKPOINT_INTERVAL";
+  checkpointInterval.valueName = "SECONDS";
+  checkpointInterval.allowed = "a positive number of seconds";
+  checkpointInterval.help = "seconds between two checkpoints";
+  checkpointInterval.programs = kTarnwick;
+  checkpointInterval.set = [](const std::string& text, Options& options) {
+    double seconds = 0.0;
+    if (!decimalNumber(text, seconds) || seconds <= 0.0) return false;
+    options.checkpointIntervalSeconds = seconds;
+    return true;
+  };
+  checkpointInterval.show = [](const Options& options) {
+    return shortest(options.checkpointIntervalSeconds);
+  };
+  table.push_back(checkpointInterval);
+
+  OptionRecord resume;
+  resume.names = {"--resume"};
+  resume.valueName = "FILE";
+  resume.allowed = "a file name";
+  resume.help = "go on from the checkpoint FILE of an earlier run on the same graph";
+  resume.programs = kTarnwick;
+  resume.set = [](const std::string& text, Options& options) {
+    if (text.empty()) return false;
+    options.resume = text;
+    return true;
+  };
+  resume.show = [](const Options& options) {
+    return options.resume.empty() ? std::string("none") : options.resume;
+  };
+  table.push_back(resume);
+
   OptionRecord seed;
   seed.names = {"--seed"};
   seed.valueName = "N";

@@ -25,6 +25,11 @@ struct Options {
   int processes = 0;  // 0: as many as this process may use cores
   bool memoryCheck = true;
   bool localSearch = true;
+  // The master's checkpoint file (none when empty), how often it is
+  // written, and the checkpoint a run goes on from (none when empty).
+  std::string checkpoint;
+  double checkpointIntervalSeconds = 300.0;
+  std::string resume;
 
   // The search.
   NodeRules rules;

@@ -29,16 +29,40 @@ bool writeAll(int fd, const std::string& contents, int& error) {
   return true;
 }
 
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Empty on success, else what failed.
+std::string syncDirectoryOf(const std::string& path) {
+  const std::string directory = directoryOf(path);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return failure("cannot open the directory", directory, errno);
+  }
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  return synced == 0 ? "" : failure("cannot sync the directory", directory, error);
+}
+
 }  // namespace
 
-std::string writeFileAtomically(const std::string& path, const std::string& contents) {
+std::string writeFileAtomically(const std::string& path, const std::string& contents,
+                                FileSync sync) {
   const std::string temporary = path + ".part";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     return failure("cannot create", temporary, errno);
   }
   int error = 0;
-  const bool written = writeAll(fd, contents, error);
+  bool written = writeAll(fd, contents, error);
+  if (written && sync == FileSync::Durable && ::fsync(fd) != 0) {
+    error = errno;
+    written = false;
+  }
   if (::close(fd) != 0 && written) {
     error = errno;
   }
@@ -51,5 +75,5 @@ std::string writeFileAtomically(const std::string& path, const std::string& cont
     std::remove(temporary.c_str());
     return failure("cannot rename " + temporary + " to", path, error);
   }
-  return "";
+  return sync == FileSync::Durable ? syncDirectoryOf(path) : "";
 }

@@ -202,6 +202,10 @@ std::string resultJson(const RunResult& result) {
                symmetry.groupOrder ? quoted(*symmetry.groupOrder) : "null");
     object.add("root_orbits", symmetry.orbits ? integer(*symmetry.orbits) : "null");
   }
+  if (result.resumedFrom) {
+    object.add("resumed_open_nodes", integer(result.resumedFrom->openNodes));
+    object.add("resumed_from_seconds", number(result.resumedFrom->seconds));
+  }
   return object.add("profile", profileJson(result)).close() + "\n";
 }
 

@@ -27,6 +27,13 @@ struct RootSymmetry {
   std::optional<int> orbits;
 };
 
+// What a run that went on from a checkpoint took over: the open nodes and
+// the seconds the earlier runs had taken.
+struct ResumedFrom {
+  long long openNodes = 0;
+  double seconds = 0.0;
+};
+
 struct RunResult {
   RunStatus status = RunStatus::Optimal;
   int value = 0;
@@ -58,6 +65,8 @@ struct RunResult {
   // The automorphism group of the graph searched, as the master found it at
   // start-up; written only by a program that looks for it (tarnwick).
   std::optional<RootSymmetry> rootSymmetry;
+  // Only in a resumed run, so that every other run's file stays as it was.
+  std::optional<ResumedFrom> resumedFrom;
   // The search branched on orbits where it could: the profile counts them.
   bool orbitalBranching = false;
   // How the upper-bound computations decided their nodes, summed like

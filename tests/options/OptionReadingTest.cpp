@@ -143,7 +143,8 @@ TEST(OptionReading, EveryOptionRefusesABadValueWithItsAllowedValues) {
     if (record.role != OptionRole::Setting) continue;
     SCOPED_TRACE(record.name());
     const Program program = record.takenBy(Program::Tarnwick) ? Program::Tarnwick : Program::Pilot;
-    const std::string bad = "bogus";
+    // Every name is a file name but the empty one.
+    const std::string bad = record.valueName == "FILE" ? "" : "bogus";
     const OptionReading onCommandLine =
         readOptions({record.name() + "=" + bad, "g", "o"}, program, PositionalArguments::Required,
                     environmentOf({}));
@@ -151,7 +152,7 @@ TEST(OptionReading, EveryOptionRefusesABadValueWithItsAllowedValues) {
       EXPECT_EQ(onCommandLine.error, "option '" + record.name() + "' takes no value");
     } else {
       EXPECT_EQ(onCommandLine.error,
-                "option '" + record.name() + "': 'bogus' is not " + record.allowed);
+                "option '" + record.name() + "': '" + bad + "' is not " + record.allowed);
     }
     EXPECT_FALSE(record.allowed.empty());
     if (record.variable == nullptr) continue;
@@ -159,7 +160,7 @@ TEST(OptionReading, EveryOptionRefusesABadValueWithItsAllowedValues) {
         readOptions({"g", "o"}, program, PositionalArguments::Required,
                     environmentOf({{record.variable, bad}}));
     EXPECT_EQ(inEnvironment.error,
-              std::string(record.variable) + ": 'bogus' is not " + record.allowed);
+              std::string(record.variable) + ": '" + bad + "' is not " + record.allowed);
   }
 }
 
