@@ -28,7 +28,10 @@ using solver::readJson;
 constexpr int kProcesses = 3;
 
 // A graph whose search takes some seconds with two workers, so that a
-// checkpoint is written while nodes are open.
+// checkpoint is written while nodes are open (the job that is cut runs
+// without the bitset search and the LP reduction, which settle it in about a
+// second; the resumed run goes on with every rule, as each open node stands
+// on its own).
 const Graph& searchGraph() {
   static const Graph graph = fixtures::randomGraph(150, 0.2, 1);
   return graph;
@@ -102,9 +105,10 @@ TEST(CheckpointEndToEnd, AJobThatEndsMidRunGoesOnFromItsCheckpointToTheOptimum) 
     SCOPED_TRACE(c.name);
     referenceValue();
     const std::string checkpoint = fixtures::freshTempPath("run.ckpt");
-    runner::Job job(solver::solveCommand(
-        TARNWICK_PROGRAM, searchInstance(), fixtures::freshOutputPrefix(), kProcesses,
-        {"--checkpoint", checkpoint, "--checkpoint-interval", c.interval}));
+    runner::Job job(solver::solveCommand(TARNWICK_PROGRAM, searchInstance(),
+                                         fixtures::freshOutputPrefix(), kProcesses,
+                                         {"--checkpoint", checkpoint, "--checkpoint-interval",
+                                          c.interval, "--bitset-search=0", "--lp-reduction=0"}));
     // Some progress rows into the search: past the root and its split.
     while (solver::incumbentsInProgressTable(job.errSoFar()).empty() && job.secondsSoFar() < 60) {
       pause();
