@@ -108,6 +108,50 @@ OptionRecord oneOf(const char* name, const char* variable, unsigned programs, co
   return record;
 }
 
+// An option that takes a file name; "none" is shown when it is unset.
+OptionRecord fileName(const char* name, const char* variable, unsigned programs, const char* help,
+                      std::string& (*field)(Options&)) {
+  OptionRecord record;
+  record.names = {name};
+  record.variable = variable;
+  record.valueName = "FILE";
+  record.allowed = "a file name";
+  record.help = help;
+  record.programs = programs;
+  record.set = [field](const std::string& text, Options& options) {
+    if (text.empty()) return false;
+    field(options) = text;
+    return true;
+  };
+  record.show = [field](const Options& options) {
+    const std::string& value = field(const_cast<Options&>(options));
+    return value.empty() ? std::string("none") : value;
+  };
+  return record;
+}
+
+// An option that takes a positive number of seconds.
+OptionRecord positiveSeconds(const char* name, const char* variable, unsigned programs,
+                             const char* help, double& (*field)(Options&)) {
+  OptionRecord record;
+  record.names = {name};
+  record.variable = variable;
+  record.valueName = "SECONDS";
+  record.allowed = "a positive number of seconds";
+  record.help = help;
+  record.programs = programs;
+  record.set = [field](const std::string& text, Options& options) {
+    double seconds = 0.0;
+    if (!decimalNumber(text, seconds) || seconds <= 0.0) return false;
+    field(options) = seconds;
+    return true;
+  };
+  record.show = [field](const Options& options) {
+    return shortest(field(const_cast<Options&>(options)));
+  };
+  return record;
+}
+
 // An option that takes a number strictly between 0 and 1.
 OptionRecord unitInterval(const char* name, const char* variable, unsigned programs,
                           const char* help, double& (*field)(Options&)) {
@@ -161,21 +205,10 @@ std::vector<std::pair<std::string, ThetaBound>> boundWords() {
 std::vector<OptionRecord> buildTable() {
   std::vector<OptionRecord> table;
 
-  OptionRecord timeLimit;
-  timeLimit.names = {"--time-limit"};
-  timeLimit.valueName = "SECONDS";
-  timeLimit.allowed = "a positive number of seconds";
-  timeLimit.help =
-      "end the run after SECONDS with the best stable set and bound (status TIME_LIMIT)";
-  timeLimit.programs = kBoth;
-  timeLimit.set = [](const std::string& text, Options& options) {
-    double seconds = 0.0;
-    if (!decimalNumber(text, seconds) || seconds <= 0.0) return false;
-    options.timeLimitSeconds = seconds;
-    return true;
-  };
-  timeLimit.show = [](const Options& options) { return shortest(options.timeLimitSeconds); };
-  table.push_back(timeLimit);
+  table.push_back(positiveSeconds(
+      "--time-limit", nullptr, kBoth,
+      "end the run after SECONDS with the best stable set and bound (status TIME_LIMIT)",
+      [](Options& o) -> double& { return o.timeLimitSeconds; }));
 
   OptionRecord nodeLimit;
   nodeLimit.names = {"--node-limit"};
@@ -227,58 +260,17 @@ std::vector<OptionRecord> buildTable() {
   };
   table.push_back(format);
 
-  OptionRecord checkpoint;
-  checkpoint.names = {"--checkpoint"};
-  checkpoint.variable = "TARNWICK_CHECKPOINT";
-  checkpoint.valueName = "FILE";
-  checkpoint.allowed = "a file name";
-  checkpoint.help =
-      "the master writes what the search needs to go on to FILE every interval, at a signal "
-      "and at a limit";
-  checkpoint.programs = kTarnwick;
-  checkpoint.set = [](const std::string& text, Options& options) {
-    if (text.empty()) return false;
-    options.checkpoint = text;
-    return true;
-  };
-  checkpoint.show = [](const Options& options) {
-    return options.checkpoint.empty() ? std::string("none") : options.checkpoint;
-  };
-  table.push_back(checkpoint);
-
-  OptionRecord checkpointInterval;
-  checkpointInterval.names = {"--checkpoint-interval"};
-  checkpointInterval.variable = "TARNWICK_CHECKPOINT_INTERVAL";
-  checkpointInterval.valueName = "SECONDS";
-  checkpointInterval.allowed = "a positive number of seconds";
-  checkpointInterval.help = "seconds between two checkpoints";
-  checkpointInterval.programs = kTarnwick;
-  checkpointInterval.set = [](const std::string& text, Options& options) {
-    double seconds = 0.0;
-    if (!decimalNumber(text, seconds) || seconds <= 0.0) return false;
-    options.checkpointIntervalSeconds = seconds;
-    return true;
-  };
-  checkpointInterval.show = [](const Options& options) {
-    return shortest(options.checkpointIntervalSeconds);
-  };
-  table.push_back(checkpointInterval);
-
-  OptionRecord resume;
-  resume.names = {"--resume"};
-  resume.valueName = "FILE";
-  resume.allowed = "a file name";
-  resume.help = "go on from the checkpoint FILE of an earlier run on the same graph";
-  resume.programs = kTarnwick;
-  resume.set = [](const std::string& text, Options& options) {
-    if (text.empty()) return false;
-    options.resume = text;
-    return true;
-  };
-  resume.show = [](const Options& options) {
-    return options.resume.empty() ? std::string("none") : options.resume;
-  };
-  table.push_back(resume);
+  table.push_back(fileName("--checkpoint", "TARNWICK_CHECKPOINT", kTarnwick,
+                           "the master writes what the search needs to go on to FILE every "
+                           "interval, at a signal and at a limit",
+                           [](Options& o) -> std::string& { return o.checkpoint; }));
+  table.push_back(
+      positiveSeconds("--checkpoint-interval", "TARNWICK_CHECKPOINT_INTERVAL", kTarnwick,
+                      "seconds between two checkpoints",
+                      [](Options& o) -> double& { return o.checkpointIntervalSeconds; }));
+  table.push_back(fileName("--resume", nullptr, kTarnwick,
+                           "go on from the checkpoint FILE of an earlier run on the same graph",
+                           [](Options& o) -> std::string& { return o.resume; }));
 
   OptionRecord seed;
   seed.names = {"--seed"};
