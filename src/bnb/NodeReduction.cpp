@@ -10,6 +10,7 @@
 #include "graph/LpReduction.h"
 #include "graph/Reductions.h"
 #include "graph/SmallStableSet.h"
+#include "graph/Unconfined.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ int lpReduceNode(Subproblem& node) {
   }
   node.restrictTo(reduced.taken, reduced.kept);
   return before - node.graph.numVertices;
+}
+
+int deleteUnconfined(Subproblem& node) {
+  const UnconfinedDeletion deletion = deleteUnconfinedVertices(node.graph);
+  if (deletion.deleted.empty()) {
+    return 0;
+  }
+  node.restrictTo({}, deletion.kept);
+  return static_cast<int>(deletion.deleted.size());
 }
 
 int solveSmallComponents(Subproblem& node) {

@@ -15,6 +15,9 @@ int reduceNode(Subproblem& node);
 // half-integral optimum of the edge relaxation are fixed, those at 0
 // deleted. Returns the number of vertices that left the graph.
 int lpReduceNode(Subproblem& node);
+// Deletes the node's unconfined vertices (graph/Unconfined.h) one at a
+// time; returns how many.
+int deleteUnconfined(Subproblem& node);
 
 // Solves every component of up to kSmallStableSetVertices vertices exactly
 // (within a search budget) and fixes its maximum stable set. Returns the

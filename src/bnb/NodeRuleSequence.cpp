@@ -30,6 +30,10 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
   if (rules.lpReduction && lpReduceNode(node) > 0 && rules.reduce) {
     reduceNode(node);
   }
+  // A deleted vertex can leave others isolated or simplicial.
+  if (rules.unconfined && deleteUnconfined(node) > 0 && rules.reduce) {
+    reduceNode(node);
+  }
   if (rules.components) {
     solveSmallComponents(node);
   }

@@ -21,7 +21,8 @@
 // one piece. Off, idle workers wait for the next branching. symmetry: how a
 // node branches on an orbit of its automorphisms (see OrbitalBranching.h).
 // lpReduction: the LP reduction with the crown rule (graph/LpReduction)
-// after the safe reductions. bitsetSearch: a node's graph of at most
+// after the safe reductions. unconfined: the unconfined vertices
+// (graph/Unconfined) deleted after those. bitsetSearch: a node's graph of at most
 // bitsetVertices vertices is searched exactly over bit rows
 // (graph/BitsetStableSet) within bitsetBudget search nodes, after the
 // clique-cover bound; a search that runs out leaves the node to the bounds.
@@ -35,6 +36,7 @@ struct NodeRules {
   bool idleSplit = true;
   SymmetrySettings symmetry;
   bool lpReduction = true;
+  bool unconfined = true;
   bool bitsetSearch = true;
   int bitsetVertices = 400;
   long long bitsetBudget = 100000;

@@ -327,6 +327,9 @@ std::vector<OptionRecord> buildTable() {
   table.push_back(onOff("--lp-reduction", "TARNWICK_LP_REDUCTION", kBoth,
                         "the LP reduction with the crown rule at every node",
                         [](Options& o) -> bool& { return o.rules.lpReduction; }));
+  table.push_back(onOff("--unconfined", "TARNWICK_UNCONFINED", kBoth,
+                        "unconfined vertices deleted at every node (they generalise domination)",
+                        [](Options& o) -> bool& { return o.rules.unconfined; }));
   table.push_back(onOff("--bitset-search", "TARNWICK_BITSET_SEARCH", kBoth,
                         "small nodes searched exactly over bit rows before their bound",
                         [](Options& o) -> bool& { return o.rules.bitsetSearch; }));

@@ -33,10 +33,11 @@ solver::Run solve(const Graph& graph, int processes, const std::vector<std::stri
   return solver::solve(TARNWICK_PROGRAM, graph, processes, extra, environment);
 }
 
-const std::vector<std::string> kNodeRules = {
-    "TARNWICK_REDUCE",     "TARNWICK_CLIQUE_COVER", "TARNWICK_COMPONENTS",
-    "TARNWICK_RAMP_UP",    "TARNWICK_LOCAL_CHILD",  "TARNWICK_EARLY_SPLIT",
-    "TARNWICK_IDLE_SPLIT", "TARNWICK_LP_REDUCTION", "TARNWICK_BITSET_SEARCH"};
+const std::vector<std::string> kNodeRules = {"TARNWICK_REDUCE",        "TARNWICK_CLIQUE_COVER",
+                                             "TARNWICK_COMPONENTS",    "TARNWICK_RAMP_UP",
+                                             "TARNWICK_LOCAL_CHILD",   "TARNWICK_EARLY_SPLIT",
+                                             "TARNWICK_IDLE_SPLIT",    "TARNWICK_LP_REDUCTION",
+                                             "TARNWICK_BITSET_SEARCH", "TARNWICK_UNCONFINED"};
 
 // A setting of the node rules: the empty name is all on, "all" all off,
 // otherwise the one rule named is off.
@@ -514,7 +515,7 @@ TEST(TarnwickEndToEnd, CliqueOptionReportsAMaximumCliqueInTheFileNumbers) {
   EXPECT_EQ(json.at("seed"), "null");
 }
 
-// Two disjoint 67-cycles (alpha 33 each): no reduction applies to a cycle and
+// Two disjoint 67-cycles (alpha 33 each): no safe reduction applies to a cycle and
 // each is too large for the exact search of small components, so the root
 // is bounded one component at a time.
 Graph twoCycles() {
@@ -536,10 +537,13 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
                 fixtures::stabilityNumber(random));
   const Graph split = twoCycles();
   // One worker: the root is not split early, so it reaches a worker whole.
-  // The bitset search would settle the 134 vertices before any bound; here
-  // it takes no node, so that the components are bounded one by one.
+  // The bitset search would settle the 134 vertices before any bound, and
+  // the unconfined rule, which opens each cycle into paths, before any
+  // search; here neither touches a node, so that the components are
+  // bounded one by one.
   std::vector<std::string> noSearch = environment;
   noSearch.push_back("TARNWICK_BITSET_VERTICES=100");
+  noSearch.push_back("TARNWICK_UNCONFINED=0");
   const solver::Run run = solver::solve(TARNWICK_PROGRAM, split, 2, {}, noSearch);
   expectOptimal(run, split, 66);
   const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
@@ -633,6 +637,7 @@ std::string settingName(const ::testing::TestParamInfo<std::string>& info) {
       {"TARNWICK_IDLE_SPLIT", "IdleSplitOff"},
       {"TARNWICK_LP_REDUCTION", "LpReductionOff"},
       {"TARNWICK_BITSET_SEARCH", "BitsetSearchOff"},
+      {"TARNWICK_UNCONFINED", "UnconfinedOff"},
       {"all", "AllOff"}};
   return names.at(info.param);
 }
@@ -642,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(AllOnEachOffAllOff, NodeRuleSettings,
                                            "TARNWICK_COMPONENTS", "TARNWICK_RAMP_UP",
                                            "TARNWICK_LOCAL_CHILD", "TARNWICK_EARLY_SPLIT",
                                            "TARNWICK_IDLE_SPLIT", "TARNWICK_LP_REDUCTION",
-                                           "TARNWICK_BITSET_SEARCH", "all"),
+                                           "TARNWICK_BITSET_SEARCH", "TARNWICK_UNCONFINED", "all"),
                          settingName);
 
 }  // namespace
