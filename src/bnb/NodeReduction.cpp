@@ -60,14 +60,21 @@ int deleteUnconfined(Subproblem& node) {
   return static_cast<int>(deletion.deleted.size());
 }
 
-int solveSmallComponents(Subproblem& node) {
+int solveSmallComponents(Subproblem& node, int searchVertices) {
   const int before = node.graph.numVertices;
   std::vector<int> taken;
   std::vector<int> kept;
-  for (const std::vector<int>& component : connectedComponents(node.graph)) {
+  const std::vector<std::vector<int>> components = connectedComponents(node.graph);
+  for (const std::vector<int>& component : components) {
     std::optional<std::vector<int>> best;
-    if (static_cast<int>(component.size()) <= kSmallStableSetVertices) {
+    const int size = static_cast<int>(component.size());
+    if (size <= kSmallStableSetVertices) {
       best = smallMaximumStableSet(inducedSubgraph(node.graph, component), kSmallComponentBudget);
+    } else if (size <= searchVertices && components.size() > 1) {
+      // Exact answers only: the set is a maximum one of the component.
+      const BitsetSearchResult result =
+          bitsetMaximumStableSet(inducedSubgraph(node.graph, component), -1, kSmallComponentBudget);
+      if (result.outcome == BitsetOutcome::Optimum) best = result.set;
     }
     if (best) {
       for (int l : *best) {

@@ -20,9 +20,12 @@ int lpReduceNode(Subproblem& node);
 int deleteUnconfined(Subproblem& node);
 
 // Solves every component of up to kSmallStableSetVertices vertices exactly
-// (within a search budget) and fixes its maximum stable set. Returns the
-// number of vertices that left the graph.
-int solveSmallComponents(Subproblem& node);
+// (within a search budget) and fixes its maximum stable set; so too, by the
+// bitset search within the same budget, a component of up to
+// `searchVertices` vertices when the graph has more than one (a connected
+// graph is left to the node's own search, which knows the incumbent).
+// Returns the number of vertices that left the graph.
+int solveSmallComponents(Subproblem& node, int searchVertices = 0);
 
 // constantTerm + the number of cliques of a greedy clique cover of the
 // node's graph: a proven upper bound of the node.

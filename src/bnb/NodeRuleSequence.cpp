@@ -35,7 +35,7 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
     reduceNode(node);
   }
   if (rules.components) {
-    solveSmallComponents(node);
+    solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);
   }
   if (rules.cliqueCover) {
     node.upperBound = std::min(node.upperBound, static_cast<double>(cliqueCoverBound(node)));

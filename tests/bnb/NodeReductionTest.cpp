@@ -230,3 +230,30 @@ TEST_F(ComponentBoundsTest, SumsTheComponentBoundsAndBranchesWhereTheGapIsLarges
 }
 
 }  // namespace
+
+namespace {
+
+// Components beyond the small exact search go to the bitset search when the
+// node allows it, and only when the graph has more than one.
+TEST(NodeReduction, LargerComponentsAreSolvedByTheBitsetSearchWhenAllowed) {
+  std::vector<Edge> edges = fixtures::cycleEdges(67);
+  for (const Edge& e : fixtures::cycleEdges(67)) edges.push_back({e.vertex1 + 67, e.vertex2 + 67});
+  Graph twoCycles = fixtures::makeGraph(134, edges);
+  Graph oneCycle = fixtures::cycle(67);
+  struct Case {
+    Graph* graph;
+    int searchVertices;
+    int left;
+    int constantTerm;
+  };
+  for (const Case& c : std::vector<Case>{
+           {&twoCycles, 0, 134, 0}, {&twoCycles, 100, 0, 66}, {&oneCycle, 100, 67, 0}}) {
+    Subproblem node(*c.graph);
+    solveSmallComponents(node, c.searchVertices);
+    expectValidNode(*c.graph, node);
+    EXPECT_EQ(node.graph.numVertices, c.left) << c.graph->numVertices << " " << c.searchVertices;
+    EXPECT_EQ(node.constantTerm, c.constantTerm);
+  }
+}
+
+}  // namespace
