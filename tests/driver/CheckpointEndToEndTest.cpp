@@ -29,7 +29,7 @@ constexpr int kProcesses = 3;
 
 // A graph whose search takes some seconds with two workers, so that a
 // checkpoint is written while nodes are open (the job that is cut runs
-// without the bitset search and the LP reduction, which settle it in about a
+// without the bitset search, the LP reduction and the unconfined rule, which settle it in about a
 // second; the resumed run goes on with every rule, as each open node stands
 // on its own).
 const Graph& searchGraph() {
@@ -105,10 +105,10 @@ TEST(CheckpointEndToEnd, AJobThatEndsMidRunGoesOnFromItsCheckpointToTheOptimum) 
     SCOPED_TRACE(c.name);
     referenceValue();
     const std::string checkpoint = fixtures::freshTempPath("run.ckpt");
-    runner::Job job(solver::solveCommand(TARNWICK_PROGRAM, searchInstance(),
-                                         fixtures::freshOutputPrefix(), kProcesses,
-                                         {"--checkpoint", checkpoint, "--checkpoint-interval",
-                                          c.interval, "--bitset-search=0", "--lp-reduction=0"}));
+    runner::Job job(solver::solveCommand(
+        TARNWICK_PROGRAM, searchInstance(), fixtures::freshOutputPrefix(), kProcesses,
+        {"--checkpoint", checkpoint, "--checkpoint-interval", c.interval, "--bitset-search=0",
+         "--lp-reduction=0", "--unconfined=0"}));
     // Some progress rows into the search: past the root and its split.
     while (solver::incumbentsInProgressTable(job.errSoFar()).empty() && job.secondsSoFar() < 60) {
       pause();

@@ -444,9 +444,9 @@ TEST(TarnwickEndToEnd, HelpVersionAndBadOptionsAnswerOnceAndEveryRankEnds) {
 // The node rules off, so that the root of five disjoint 5-cycles (theta
 // 5 sqrt(5) = 11.2, alpha 10) is branched and the limits are checked.
 const std::vector<std::string> kRulesOff = {
-    "--reduce=0",       "--components",     "0",
-    "--clique-cover=0", "--ramp-up=0",      "--early-split=0",
-    "--lp-reduction=0", "--bitset-search=0"};
+    "--reduce=0",       "--components",      "0",
+    "--clique-cover=0", "--ramp-up=0",       "--early-split=0",
+    "--lp-reduction=0", "--bitset-search=0", "--unconfined=0"};
 
 Graph fiveDisjointFiveCycles() {
   std::vector<Edge> edges;
@@ -537,12 +537,12 @@ TEST_P(NodeRuleSettings, GiveTheSameOptimum) {
                 fixtures::stabilityNumber(random));
   const Graph split = twoCycles();
   // One worker: the root is not split early, so it reaches a worker whole.
-  // The bitset search would settle the 134 vertices before any bound, and
-  // the unconfined rule, which opens each cycle into paths, before any
-  // search; here neither touches a node, so that the components are
-  // bounded one by one.
+  // The bitset search would settle the 134 vertices, or each cycle, before
+  // any bound, and the unconfined rule, which opens each cycle into paths,
+  // before any search; here neither touches a node (a cycle is larger than
+  // the search takes), so that the components are bounded one by one.
   std::vector<std::string> noSearch = environment;
-  noSearch.push_back("TARNWICK_BITSET_VERTICES=100");
+  noSearch.push_back("TARNWICK_BITSET_VERTICES=66");
   noSearch.push_back("TARNWICK_UNCONFINED=0");
   const solver::Run run = solver::solve(TARNWICK_PROGRAM, split, 2, {}, noSearch);
   expectOptimal(run, split, 66);
