@@ -123,10 +123,14 @@ alpha=$(value_of "$work/full_result.json")
 say "   $(status_of "$work/full_result.json") alpha $alpha"
 
 say "2. the same with a checkpoint every second; twh3 cut off mid-run"
+# Without the combinatorial rules that settle G(200, 0.5) in about a second,
+# so that the job is still searching when a host is cut off; the resume
+# goes on with every rule, as each open node stands on its own.
+slow_rules=(--lp-reduction=0 --bitset-search=0 --unconfined=0 --symmetry=0)
 checkpoint="$work/run.ckpt"
 setsid ip netns exec twh1 unshare --uts /bin/sh -c 'hostname twh1 && exec "$@"' twh1 \
   mpirun "${mpi_flags[@]}" --host twh1:2,twh2:2,twh3:2 -n 6 "$build/tarnwick" "$instance" \
-  "$work/cut" --quiet --checkpoint "$checkpoint" --checkpoint-interval 1 \
+  "$work/cut" --quiet --checkpoint "$checkpoint" --checkpoint-interval 1 "${slow_rules[@]}" \
   > "$work/cut.out" 2> "$work/cut.err" &
 job=$!
 for _ in $(seq 600); do
