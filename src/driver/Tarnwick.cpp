@@ -4,15 +4,18 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/UpperBoundComputation.h"
+#include "driver/InstantAnswer.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
+#include "driver/RunStart.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
 #include "options/OptionReading.h"
@@ -107,6 +110,13 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const OptionReading reading =
       readOptions(std::vector<std::string>(argv + 1, argv + argc), Program::Tarnwick);
   if (startedWithoutLauncher()) {
+    if (reading.ok() && reading.invocation.request == CommandRequest::Run) {
+      const std::optional<int> answered = answerAtOnce(
+          reading.invocation, argv[0], {setup.clock, startTime, timeOrigin, wallStart});
+      if (answered) {
+        return *answered;
+      }
+    }
     return launchJob(argv, reading);
   }
   // Before MPI_Init, which takes a while on a loaded machine: a stop asked
@@ -164,15 +174,7 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     std::string instance = invocation.instance;
     std::string prefix = invocation.prefix;
     char* runArguments[] = {argv[0], instance.data(), prefix.data(), nullptr};
-    MasterSettings settings;
-    settings.reading = {options.format, options.clique};
-    settings.nodeLimit = options.nodeLimit;
-    settings.timeLimitSeconds = options.timeLimitSeconds;
-    settings.seed = options.seed;
-    settings.rules = options.rules;
-    settings.warmStart = options.warmStart;
-    settings.memoryCheck = options.memoryCheck;
-    settings.progress = options.progress;
+    const MasterSettings settings = masterSettings(options);
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();

@@ -25,6 +25,10 @@ struct Options {
   int processes = 0;  // 0: as many as this process may use cores
   bool memoryCheck = true;
   bool localSearch = true;
+  // Started without a launcher, the instance is first tried by the
+  // combinatorial rules for this long (wall seconds) before a job starts; 0:
+  // the job starts at once.
+  double instantSeconds = 0.1;
 
   // The search.
   NodeRules rules;
