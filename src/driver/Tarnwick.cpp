@@ -57,7 +57,9 @@ std::string helpText() {
   return std::string(kUsageLine) + "\n\n" +
          "Finds a maximum stable set of the graph in the instance file exactly, as one\n"
          "MPI job: rank 0 is the master, every other rank a worker. Started without\n"
-         "mpiexec it starts the job itself, one process per core it may use. Reports\n"
+         "mpiexec it first tries to settle the instance by its combinatorial rules\n"
+         "(--instant-seconds), and otherwise starts the job itself, one process per\n"
+         "core it may use. Reports\n"
          "go to standard output and to files named by the output prefix; a progress\n"
          "table goes to standard error, and every run that is not refused ends there,\n"
          "once its instance is read, with one line \"result: STATUS  value V  best\n"

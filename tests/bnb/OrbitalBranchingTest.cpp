@@ -146,9 +146,9 @@ TEST(OrbitalBranching, ChoosesTheOrbitTheRuleNames) {
       {OrbitChoice::BranchingVertex, 6, values, 6, {6, 7}},
       {OrbitChoice::BranchingVertex, 1, values, 1, {}},  // a fixed vertex: alone
       {OrbitChoice::Largest, 6, values, 2, {2, 3, 4, 5}},
-      {OrbitChoice::LargestMean, 1, values, 6, {6, 7}},    // mean 0.7 beats 0.2 and 0.1
-      {OrbitChoice::LargestMean, 7, values, 7, {6, 7}},    // the branching vertex represents it
-      {OrbitChoice::LargestMean, 6, {}, 6, {6, 7}},  // no values: the branching vertex's orbit
+      {OrbitChoice::LargestMean, 1, values, 6, {6, 7}},  // mean 0.7 beats 0.2 and 0.1
+      {OrbitChoice::LargestMean, 7, values, 7, {6, 7}},  // the branching vertex represents it
+      {OrbitChoice::LargestMean, 6, {}, 6, {6, 7}},      // no values: the branching vertex's orbit
       {OrbitChoice::Largest, 6, {}, 2, {2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
