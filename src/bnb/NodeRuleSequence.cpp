@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include "bnb/ComponentBounds.h"
 #include "bnb/NodeReduction.h"
 #include "bnb/Pruning.h"
+#include "graph/BitsetStableSet.h"
 #include "graph/Components.h"
 #include "graph/Graph.h"
 #include "graph/LpReduction.h"
@@ -48,6 +50,40 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
     return searchNode(node, lb, rules.bitsetBudget) == NodeSearch::Pruned;
   }
   return false;
+}
+
+bool solveByRules(const NodeRules& rules, Subproblem& node,
+                  const std::function<bool(double seconds)>& timeLeft) {
+  bool shrunk = true;
+  while (shrunk && node.graph.numVertices > 0) {
+    shrunk = (rules.reduce && reduceNode(node) > 0);
+    shrunk = (rules.lpReduction && lpReduceNode(node) > 0) || shrunk;
+  }
+  if (rules.components && node.graph.numVertices > 0) {
+    solveSmallComponents(node);
+  }
+  if (node.graph.numVertices == 0) {
+    return true;
+  }
+  if (!rules.bitsetSearch || node.graph.numVertices > rules.bitsetVertices) {
+    return false;
+  }
+  // A small first try settles the easy graphs in well under a millisecond.
+  long steps = 4096;
+  while (true) {
+    const double start = secondsNow();
+    // No floor: any answer but GaveUp is a maximum stable set of the graph.
+    const BitsetSearchResult result = bitsetMaximumStableSet(node.graph, -1, steps);
+    if (result.outcome == BitsetOutcome::Optimum) {
+      node.restrictTo(result.set, {});
+      return true;
+    }
+    if (result.outcome != BitsetOutcome::GaveUp || steps > std::numeric_limits<long>::max() / 2 ||
+        !timeLeft(2.0 * (secondsNow() - start))) {
+      return false;
+    }
+    steps *= 2;
+  }
 }
 
 NodeBoundSeconds boundNode(const NodeRules& rules, Subproblem& node, int lb, int incumbent, int* x,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bnb/NodeRules.h"
@@ -17,6 +18,18 @@ class Graph;
 // bound. A search that solves the node leaves it with an empty graph and its
 // optimum fixed, for the bounds to confirm and report.
 bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb);
+
+// Tries to solve the node by the combinatorial rules that are on alone: the
+// safe reductions and the LP reduction (repeated while either deletes
+// anything), the small components, then the bitset search on a graph of at
+// most rules.bitsetVertices vertices, with a budget of search nodes that
+// doubles from try to try for as long as `timeLeft` says a try of twice the
+// last one's time fits. True when the node's graph is empty: every vertex
+// decided, node.stableSet a maximum stable set of the node (the search
+// finished, so its answer is exact). False leaves the node reduced but
+// undecided.
+bool solveByRules(const NodeRules& rules, Subproblem& node,
+                  const std::function<bool(double seconds)>& timeLeft);
 
 // Where the time of boundNode went.
 struct NodeBoundSeconds {

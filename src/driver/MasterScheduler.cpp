@@ -17,6 +17,8 @@
 #include "bnb/UpperBoundComputation.h"
 #include "driver/FiguresMessage.h"
 #include "driver/MessageTags.h"
+#include "driver/RunEnd.h"
+#include "driver/RunStart.h"
 #include "graph/Graph.h"
 #include "graph/StableSetCheck.h"
 #include "instance/InstanceReader.h"
@@ -157,15 +159,9 @@ MasterEnd MasterScheduler::search() {
 }
 
 std::optional<MasterEnd> MasterScheduler::setUp() {
-  const std::string prefix = argv_[2];
-  // The instance is checked before the lock is taken, since the lock file
-  // itself could be the instance; no file is removed before the lock is
-  // held, so a refused run leaves another run's files alone.
-  std::string problem = outputPrefixProblem(prefix);
-  if (problem.empty()) {
-    problem = instanceAmongOutput(prefix, argv_[1], RunFiles::Solver);
-  }
-  if (problem.empty() && !settings_.checkpointPath.empty()) {
+  std::string problem;
+  // The checkpoint must not overwrite the instance it is a checkpoint of.
+  if (!settings_.checkpointPath.empty()) {
     std::error_code error;
     if (std::filesystem::equivalent(settings_.checkpointPath, argv_[1], error)) {
       problem = "tarnwick: the checkpoint file " + settings_.checkpointPath +
@@ -173,38 +169,21 @@ std::optional<MasterEnd> MasterScheduler::setUp() {
     }
   }
   if (problem.empty()) {
-    problem = lock_.take(prefix);
-  }
-  if (problem.empty()) {
-    problem = removeEarlierOutput(prefix);
+    problem = claimOutputPrefix(lock_, argv_[2], argv_[1], RunFiles::Solver);
   }
   if (!problem.empty()) {
     std::cerr << problem << std::endl;
     return endBeforeStart(1);
   }
-  InstanceFile file = readInstanceFile(argv_[1], stopRequested, settings_.reading);
-  if (file.status == InstanceFileStatus::Stopped) {
-    // No result line: nothing is known of the graph yet, not even its size.
-    std::cerr << "tarnwick: stopped by signal " << stopSignal()
-              << " before the instance was read; no result" << std::endl;
+  const InstanceRead read =
+      readRunInstance(argv_, settings_.reading, stopRequested, instance_, fileNotWritten_);
+  if (read == InstanceRead::Stopped) {
+    sayStoppedBeforeRead(stopSignal());
     return endBeforeStart(exitStatusAfterSignal(stopSignal()));
   }
-  if (file.status != InstanceFileStatus::Read) {
-    // Every reader failure, a defect of the file as much as a file that
-    // cannot be opened, ends with the same lines on the console and in the
-    // error file.
-    const std::string message = file.message + (file.fileLine.empty() ? "" : "\n" + file.fileLine);
-    std::cout << message << std::endl;
-    fileNotWritten_ = !outputFile_error(argv_, message);
+  if (read == InstanceRead::Unreadable) {
     return endBeforeStart(1);
   }
-  for (const std::string& warning : file.parsed.warnings) {
-    std::cerr << "tarnwick: warning: " << argv_[1] << ": " << warning << std::endl;
-  }
-  instance_.n = file.parsed.n;
-  instance_.m = file.parsed.m;
-  instance_.vertices = std::move(file.parsed.vertices);
-  instance_.edges = std::move(file.parsed.edges);
   x_.assign(instance_.n, 0);
   receiveBuffer_.assign(instance_.n, 0);
   Graph graph(instance_.vertices, instance_.edges);
@@ -329,27 +308,7 @@ void MasterScheduler::checkpointWhenDue() {
 }
 
 void MasterScheduler::findRootSymmetry(const Graph& graph) {
-  rootSymmetry_ = RootSymmetry{};
-  if (!settings_.rules.symmetry.on) {
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    const GraphAutomorphisms group = automorphismsOf(graph);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (group.computed) {
-      rootSymmetry_.groupOrder = group.order;
-      rootSymmetry_.orbits = group.numOrbits;
-    }
-    progress_.note(symmetrySummary(group, seconds));
-  } catch (const WrongAutomorphism& wrong) {
-    // A generator that fails its check is a fault, said out loud; the group
-    // is then not reported, and the search never depended on it.
-    std::cerr << "tarnwick: the automorphism group is not reported: " << wrong.what() << std::endl;
-  } catch (const std::bad_alloc&) {
-    std::cerr << "tarnwick: the automorphism group is not reported: out of memory" << std::endl;
-  }
+  rootSymmetry_ = ::findRootSymmetry(settings_.rules.symmetry, graph, progress_);
 }
 
 bool MasterScheduler::splitsRootEarly(const Subproblem& root) const {
@@ -651,10 +610,7 @@ bool MasterScheduler::timeChecks() {
 
 void MasterScheduler::optimalEnd() {
   const double totalTime = times_.clock() - times_.startTime;
-  print_solution(instance_.n, x_.data(), g_lowerBound, nodeCount_, prunedCount_, totalTime,
-                 maxWorkers_);
-  fileNotWritten_ |= !outputFile(argv_, instance_.n, x_.data(), g_lowerBound, nodeCount_,
-                                 prunedCount_, totalTime, maxWorkers_);
+  fileNotWritten_ |= !reportOptimum(argv_, instance_, endFigures(ProcessFigures(), 0), totalTime);
   tellWorkersToKeepNoChild();
   for (int w = 1; w < processCount_; ++w) {
     sendStop(w);
@@ -740,33 +696,29 @@ void MasterScheduler::finish(RunStatus status, double wallSeconds, int stoppedWo
   progress_.summary(runStatusName(status), g_lowerBound, bestBound(), nodeCount_, wallSeconds);
 }
 
+RunEndFigures MasterScheduler::endFigures(const ProcessFigures& workerFigures,
+                                          int workersReported) const {
+  RunEndFigures figures;
+  figures.value = g_lowerBound;
+  figures.x = &x_;
+  figures.bestBound = bestBound();
+  figures.nodes = nodeCount_;
+  figures.pruned = prunedCount_;
+  figures.maxWorkers = maxWorkers_;
+  figures.processes = processCount_;
+  figures.totals = countersOfThisProcess();
+  figures.totals += workerFigures;
+  figures.totals.idleSplits += idleSplits_;
+  figures.totals += figures_;
+  figures.workersReported = workersReported;
+  figures.allWorkersBusySeconds = allWorkersBusySeconds_;
+  return figures;
+}
+
 RunResult MasterScheduler::result(RunStatus status, double wallSeconds,
                                   const ProcessFigures& workerFigures, int workersReported) const {
-  RunResult result;
-  result.status = status;
-  result.value = g_lowerBound;
-  result.stableSet = stableSetOf(x_);
-  result.bestBound = bestBound();
-  result.nodes = nodeCount_;
-  result.pruned = prunedCount_;
-  result.maxWorkers = maxWorkers_;
-  result.processes = processCount_;
-  result.wallSeconds = wallSeconds;
-  result.instance = argv_[1];
-  result.n = instance_.n;
-  result.m = instance_.m;
-  result.version = tarnwickVersion();
-  result.totals = countersOfThisProcess();
-  result.totals += workerFigures;
-  result.totals.idleSplits += idleSplits_;
-  result.totals += figures_;
-  result.workersReported = workersReported;
-  result.allWorkersBusySeconds = allWorkersBusySeconds_;
-  result.masterProcessorSeconds = processorSeconds();
-  result.clique = settings_.reading.complement;
-  result.seed = settings_.seed;
-  result.rootSymmetry = rootSymmetry_;
-  result.orbitalBranching = settings_.rules.symmetry.on;
+  RunResult result = solverResult(status, wallSeconds, argv_, instance_, settings_, rootSymmetry_,
+                                  endFigures(workerFigures, workersReported));
   result.resumedFrom = resumedFrom_;
   return result;
 }

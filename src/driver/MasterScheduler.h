@@ -52,6 +52,8 @@ struct MasterSettings {
   std::string resumePath;
 };
 
+struct RunEndFigures;
+
 // How the master's role ended, for the process that runs it.
 struct MasterEnd {
   int exitStatus = 0;
@@ -184,6 +186,8 @@ class MasterScheduler {
                              int workersReported);
   RunResult result(RunStatus status, double wallSeconds, const ProcessFigures& workerFigures,
                    int workersReported) const;
+  // What the end counts, with the figures that came from the workers.
+  RunEndFigures endFigures(const ProcessFigures& workerFigures, int workersReported) const;
 
   char** argv_;
   int processCount_;

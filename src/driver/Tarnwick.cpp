@@ -4,15 +4,18 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bnb/LowerBoundComputation.h"
 #include "bnb/Params.h"
 #include "bnb/UpperBoundComputation.h"
+#include "driver/InstantAnswer.h"
 #include "driver/MasterScheduler.h"
 #include "driver/MessageTags.h"
 #include "driver/ProcessCensus.h"
+#include "driver/RunStart.h"
 #include "driver/WorkerLoop.h"
 #include "mpi/MpiCheck.h"
 #include "options/OptionReading.h"
@@ -54,12 +57,14 @@ std::string helpText() {
   return std::string(kUsageLine) + "\n\n" +
          "Finds a maximum stable set of the graph in the instance file exactly, as one\n"
          "MPI job: rank 0 is the master, every other rank a worker. Started without\n"
-         "mpiexec it starts the job itself, one process per core it may use. Reports\n"
-         "go to standard output and to files named by the output prefix; a progress\n"
-         "table goes to standard error, and every run that is not refused ends there,\n"
-         "once its instance is read, with one line \"result: STATUS  value V  best\n"
-         "bound B ...\", also with --quiet. SIGTERM or SIGINT stop the run with the\n"
-         "best stable set so far in <prefix>_solve_interrupted.txt.\n\n"
+         "mpiexec it first tries to settle the instance by its combinatorial rules\n"
+         "(--instant-seconds), and otherwise starts the job itself, one process per\n"
+         "core it may use. Reports go to standard output and to files named by the\n"
+         "output prefix; a progress table goes to standard error, and every run that\n"
+         "is not refused ends there, once its instance is read, with one line\n"
+         "\"result: STATUS  value V  best bound B ...\", also with --quiet. SIGTERM or\n"
+         "SIGINT stop the run with the best stable set so far in\n"
+         "<prefix>_solve_interrupted.txt.\n\n"
          "Exit status: 0 the optimum is proven; 1 bad input or options, or a run\n"
          "refused; 2 the time or node limit ended the search (best set and bound, no\n"
          "proof); 3 a file could not be written (in place of 0 or 2); 4 a worker\n"
@@ -107,6 +112,13 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
   const OptionReading reading =
       readOptions(std::vector<std::string>(argv + 1, argv + argc), Program::Tarnwick);
   if (startedWithoutLauncher()) {
+    if (reading.ok() && reading.invocation.request == CommandRequest::Run) {
+      const std::optional<int> answered = answerAtOnce(
+          reading.invocation, argv[0], {setup.clock, startTime, timeOrigin, wallStart});
+      if (answered) {
+        return *answered;
+      }
+    }
     return launchJob(argv, reading);
   }
   // Before MPI_Init, which takes a while on a loaded machine: a stop asked
@@ -164,18 +176,7 @@ int runTarnwick(int argc, char** argv, const RunSetup& setup) {
     std::string instance = invocation.instance;
     std::string prefix = invocation.prefix;
     char* runArguments[] = {argv[0], instance.data(), prefix.data(), nullptr};
-    MasterSettings settings;
-    settings.reading = {options.format, options.clique};
-    settings.nodeLimit = options.nodeLimit;
-    settings.timeLimitSeconds = options.timeLimitSeconds;
-    settings.seed = options.seed;
-    settings.rules = options.rules;
-    settings.warmStart = options.warmStart;
-    settings.memoryCheck = options.memoryCheck;
-    settings.progress = options.progress;
-    settings.checkpointPath = options.checkpoint;
-    settings.checkpointIntervalSeconds = options.checkpointIntervalSeconds;
-    settings.resumePath = options.resume;
+    const MasterSettings settings = masterSettings(options);
     end = MasterScheduler(runArguments, processCount,
                           {setup.clock, startTime, timeOrigin, wallStart}, census, settings)
               .run();

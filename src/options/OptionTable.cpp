@@ -224,6 +224,24 @@ std::vector<OptionRecord> buildTable() {
   };
   table.push_back(nodeLimit);
 
+  OptionRecord instantSeconds;
+  instantSeconds.names = {"--instant-seconds"};
+  instantSeconds.variable = "TARNWICK_INSTANT_SECONDS";
+  instantSeconds.valueName = "SECONDS";
+  instantSeconds.allowed = "a number of seconds, 0 or more";
+  instantSeconds.help =
+      "started without mpiexec: the wall time to settle the instance by its combinatorial rules "
+      "before any job starts (0: none)";
+  instantSeconds.programs = kTarnwick;
+  instantSeconds.set = [](const std::string& text, Options& options) {
+    double seconds = 0.0;
+    if (!decimalNumber(text, seconds) || seconds < 0.0) return false;
+    options.instantSeconds = seconds;
+    return true;
+  };
+  instantSeconds.show = [](const Options& options) { return shortest(options.instantSeconds); };
+  table.push_back(instantSeconds);
+
   table.push_back(flag({"--quiet"}, kTarnwick, "no progress table (as --progress=0)",
                        OptionRole::Setting, nullptr));
   table.back().set = [](const std::string& text, Options& options) {

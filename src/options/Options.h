@@ -30,6 +30,10 @@ struct Options {
   std::string checkpoint;
   double checkpointIntervalSeconds = 300.0;
   std::string resume;
+  // Started without a launcher, the instance is first tried by the
+  // combinatorial rules for this long (wall seconds) before a job starts; 0:
+  // the job starts at once.
+  double instantSeconds = 0.1;
 
   // The search.
   NodeRules rules;

@@ -158,6 +158,21 @@ std::string outputPrefixProblem(const std::string& prefix) {
   return "";
 }
 
+std::string claimOutputPrefix(PrefixLock& lock, const std::string& prefix,
+                              const std::string& instance, RunFiles files) {
+  std::string problem = outputPrefixProblem(prefix);
+  if (problem.empty()) {
+    problem = instanceAmongOutput(prefix, instance, files);
+  }
+  if (problem.empty()) {
+    problem = lock.take(prefix);
+  }
+  if (problem.empty()) {
+    problem = removeEarlierOutput(prefix);
+  }
+  return problem;
+}
+
 std::string removeEarlierOutput(const std::string& prefix) {
   for (const std::string& path : runFilePaths(prefix, RunFiles::Solver)) {
     if (std::string problem = removed(path); !problem.empty()) {

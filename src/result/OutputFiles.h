@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "result/PrefixLock.h"
 #include "run/ExitStatus.h"
 
 // The files a run writes beside its output prefix: checked before the run,
@@ -30,6 +31,15 @@ std::string instanceAmongOutput(const std::string& prefix, const std::string& in
 // that none of them can be taken for this run's. Returns why one could not be
 // removed; empty when all are gone.
 std::string removeEarlierOutput(const std::string& prefix);
+
+// Everything a run does with its prefix before it reads the instance, in
+// order: the checks of outputPrefixProblem and instanceAmongOutput (before
+// the lock is taken, since the lock file itself could be the instance),
+// `lock` taken, then removeEarlierOutput (no file is removed before the lock
+// is held, so a refused run leaves another run's files alone). Returns the
+// first problem; empty once the lock is held and the prefix is clear.
+std::string claimOutputPrefix(PrefixLock& lock, const std::string& prefix,
+                              const std::string& instance, RunFiles files);
 
 // Writes `contents` to `path` atomically. A failure is reported on standard
 // error and the write tried once more; returns false when that fails too.

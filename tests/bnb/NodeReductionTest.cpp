@@ -256,4 +256,52 @@ TEST(NodeReduction, LargerComponentsAreSolvedByTheBitsetSearchWhenAllowed) {
   }
 }
 
+// The rules alone solve a node or leave it undecided: a solved one holds a
+// maximum stable set of its input (checked by an independent search), an
+// undecided one keeps its invariants and, where an independent search can
+// tell, the optimum of its input.
+TEST(SolveByRules, SolvesExactlyOrLeavesTheNodeUndecided) {
+  struct RulesCase {
+    const char* name;
+    Graph graph;
+    bool bitsetSearch;
+    bool timeLeft;
+    bool solved;
+  };
+  NodeRules rules;
+  const std::vector<RulesCase> cases = {
+      {"petersen, searched", fixtures::petersen(), true, true, true},
+      {"a random graph, searched", fixtures::randomGraph(40, 0.25, 7), true, true, true},
+      {"a path, reduced", fixtures::path(9), false, false, true},
+      {"an odd cycle beyond the small components, without the search", fixtures::cycle(101), false,
+       true, false},
+      {"a larger random graph, out of time", fixtures::randomGraph(150, 0.1, 3), true, false,
+       false}};
+  for (RulesCase c : cases) {
+    SCOPED_TRACE(c.name);
+    rules.bitsetSearch = c.bitsetSearch;
+    Subproblem node(c.graph);
+    int tries = 0;
+    const bool solved = solveByRules(rules, node, [&](double seconds) {
+      EXPECT_GE(seconds, 0.0);
+      ++tries;
+      return c.timeLeft;
+    });
+    EXPECT_EQ(solved, c.solved);
+    expectValidNode(c.graph, node);
+    if (c.graph.numVertices <= 50) {
+      EXPECT_EQ(bestReachable(node), fixtures::stabilityNumber(c.graph));
+    }
+    if (solved) {
+      const int alpha = fixtures::stabilityNumber(c.graph);
+      EXPECT_EQ(node.graph.numVertices, 0);
+      EXPECT_EQ(node.constantTerm, alpha);
+    }
+    // Out of time, the search stops after its first try.
+    if (!c.timeLeft && c.bitsetSearch) {
+      EXPECT_EQ(tries, 1);
+    }
+  }
+}
+
 }  // namespace

@@ -681,6 +681,8 @@ TEST(TarnwickEndToEnd, StartedWithoutMpiexecItStartsTheJobItself) {
     const std::string prefix = fixtures::freshOutputPrefix();
     std::vector<std::string> command = c.command;
     std::replace(command.begin(), command.end(), std::string("PREFIX"), prefix);
+    // The graph is one the launching process would answer by itself.
+    command.push_back("--instant-seconds=0");
     const solver::Run run{runner::run(command, 60), prefix};
     expectOptimal(run, graph, alpha);
     const std::map<std::string, std::string> json = solver::readJson(prefix + "_result.json");
