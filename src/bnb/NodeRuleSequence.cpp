@@ -58,9 +58,10 @@ bool solveByRules(const NodeRules& rules, Subproblem& node,
   while (shrunk && node.graph.numVertices > 0) {
     shrunk = (rules.reduce && reduceNode(node) > 0);
     shrunk = (rules.lpReduction && lpReduceNode(node) > 0) || shrunk;
+    shrunk = (rules.unconfined && deleteUnconfined(node) > 0) || shrunk;
   }
   if (rules.components && node.graph.numVertices > 0) {
-    solveSmallComponents(node);
+    solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);
   }
   if (node.graph.numVertices == 0) {
     return true;

@@ -20,8 +20,9 @@ class Graph;
 bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb);
 
 // Tries to solve the node by the combinatorial rules that are on alone: the
-// safe reductions and the LP reduction (repeated while either deletes
-// anything), the small components, then the bitset search on a graph of at
+// safe reductions, the LP reduction and the unconfined rule (repeated while
+// one of them deletes anything), the small components (and the larger ones
+// the bitset search takes), then the bitset search on a graph of at
 // most rules.bitsetVertices vertices, with a budget of search nodes that
 // doubles from try to try for as long as `timeLeft` says a try of twice the
 // last one's time fits. True when the node's graph is empty: every vertex

@@ -273,8 +273,8 @@ TEST(SolveByRules, SolvesExactlyOrLeavesTheNodeUndecided) {
       {"petersen, searched", fixtures::petersen(), true, true, true},
       {"a random graph, searched", fixtures::randomGraph(40, 0.25, 7), true, true, true},
       {"a path, reduced", fixtures::path(9), false, false, true},
-      {"an odd cycle beyond the small components, without the search", fixtures::cycle(101), false,
-       true, false},
+      {"a random graph beyond the small components, without the search",
+       fixtures::randomGraph(120, 0.1, 5), false, true, false},
       {"a larger random graph, out of time", fixtures::randomGraph(150, 0.1, 3), true, false,
        false}};
   for (RulesCase c : cases) {
