@@ -23,21 +23,29 @@ double secondsNow() {
 
 }  // namespace
 
-bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
+bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
+                            NodeRuleCounts* counts) {
+  NodeRuleCounts local;
+  NodeRuleCounts& count = counts != nullptr ? *counts : local;
   if (rules.reduce) {
-    reduceNode(node);
+    count.reducedVertices += reduceNode(node);
   }
   // What the LP reduction takes or deletes can make vertices simplicial or
   // dominated again.
-  if (rules.lpReduction && lpReduceNode(node) > 0 && rules.reduce) {
-    reduceNode(node);
+  if (rules.lpReduction) {
+    const int decided = lpReduceNode(node);
+    count.lpVertices += decided;
+    if (decided > 0 && rules.reduce) count.reducedVertices += reduceNode(node);
   }
   // A deleted vertex can leave others isolated or simplicial.
-  if (rules.unconfined && deleteUnconfined(node) > 0 && rules.reduce) {
-    reduceNode(node);
+  if (rules.unconfined) {
+    const int deleted = deleteUnconfined(node);
+    count.unconfinedVertices += deleted;
+    if (deleted > 0 && rules.reduce) count.reducedVertices += reduceNode(node);
   }
   if (rules.components) {
-    solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);
+    count.componentVertices +=
+        solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);
   }
   if (rules.cliqueCover) {
     node.upperBound = std::min(node.upperBound, static_cast<double>(cliqueCoverBound(node)));
@@ -47,7 +55,9 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb) {
   }
   if (rules.bitsetSearch && node.graph.numVertices > 0 &&
       node.graph.numVertices <= rules.bitsetVertices) {
-    return searchNode(node, lb, rules.bitsetBudget) == NodeSearch::Pruned;
+    const NodeSearch search = searchNode(node, lb, rules.bitsetBudget);
+    if (search != NodeSearch::Undecided) ++count.searchesSettled;
+    return search == NodeSearch::Pruned;
   }
   return false;
 }

@@ -17,7 +17,16 @@ class Graph;
 // shows that the node cannot beat lb: it is pruned without a semidefinite
 // bound. A search that solves the node leaves it with an empty graph and its
 // optimum fixed, for the bounds to confirm and report.
-bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb);
+// What the rules did to the nodes they were applied to, summed.
+struct NodeRuleCounts {
+  long long reducedVertices = 0;     // taken or deleted by the safe reductions
+  long long lpVertices = 0;          // taken or deleted by the LP reduction
+  long long unconfinedVertices = 0;  // deleted as unconfined
+  long long componentVertices = 0;   // in components solved exactly
+  long long searchesSettled = 0;     // nodes the bitset search solved or pruned
+};
+bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
+                            NodeRuleCounts* counts = nullptr);
 
 // Tries to solve the node by the combinatorial rules that are on alone: the
 // safe reductions, the LP reduction and the unconfined rule (repeated while

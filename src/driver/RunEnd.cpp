@@ -61,6 +61,8 @@ RunResult solverResult(RunStatus status, double wallSeconds, char** argv, const 
   result.seed = settings.seed;
   result.rootSymmetry = rootSymmetry;
   result.orbitalBranching = settings.rules.symmetry.on;
+  result.ruleCounts =
+      settings.rules.lpReduction || settings.rules.unconfined || settings.rules.bitsetSearch;
   return result;
 }
 

@@ -27,11 +27,17 @@ struct ProcessFigures {
   long long idleSplits = 0;          // nodes split without a bound for a worker that was idle
   long long orbitalBranchings = 0;   // nodes branched on an orbit of more than one vertex
   double automorphismSeconds = 0.0;  // spent on the automorphism groups of nodes
+  // What the combinatorial rules did at the nodes a worker evaluated.
+  long long reducedVertices = 0;
+  long long lpReductionVertices = 0;
+  long long unconfinedVertices = 0;
+  long long componentVertices = 0;
+  long long bitsetSearchesSettled = 0;
 
   ProcessFigures& operator+=(const ProcessFigures& other);
 
   // As doubles, for one message; counts stay exact up to 2^53.
-  using Wire = std::array<double, 15>;
+  using Wire = std::array<double, 20>;
   Wire toWire() const;
   static ProcessFigures fromWire(const Wire& wire);
 };

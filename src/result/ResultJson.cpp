@@ -136,6 +136,13 @@ std::string profileJson(const RunResult& result) {
       .add("worker_tail_seconds", number(totals.tailSeconds))
       .add("children_kept_by_workers", number(totals.keptChildren))
       .add("nodes_split_for_idle_workers", number(totals.idleSplits));
+  if (result.ruleCounts) {
+    profile.add("reduced_vertices", number(totals.reducedVertices))
+        .add("lp_reduction_vertices", number(totals.lpReductionVertices))
+        .add("unconfined_vertices", number(totals.unconfinedVertices))
+        .add("component_vertices", number(totals.componentVertices))
+        .add("bitset_searches_settled", number(totals.bitsetSearchesSettled));
+  }
   if (result.orbitalBranching) {
     profile.add("orbital_branchings", number(totals.orbitalBranchings))
         .add("automorphism_seconds", number(totals.automorphismSeconds));

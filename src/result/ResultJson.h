@@ -69,6 +69,10 @@ struct RunResult {
   std::optional<ResumedFrom> resumedFrom;
   // The search branched on orbits where it could: the profile counts them.
   bool orbitalBranching = false;
+  // Some rule beyond the safe reductions was on (the LP reduction, the
+  // unconfined rule, the bitset search): the profile counts what the rules
+  // did.
+  bool ruleCounts = false;
   // How the upper-bound computations decided their nodes, summed like
   // totals; written only when the run has it (the pilot's bundle bound).
   std::optional<BoundDecisionTally> boundDecisions;

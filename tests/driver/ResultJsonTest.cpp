@@ -131,6 +131,19 @@ TEST(ResultJson, RootSymmetryOnlyWhereTheProgramLooksForIt) {
   EXPECT_EQ(without, pilot);
 }
 
+TEST(ResultJson, RuleCountsOnlyWhenARuleBeyondTheSafeReductionsIsOn) {
+  RunResult result;
+  const std::string without = resultJson(result);
+  EXPECT_EQ(without.find("lp_reduction_vertices"), std::string::npos);
+  result.ruleCounts = true;
+  result.totals.lpReductionVertices = 128;
+  result.totals.bitsetSearchesSettled = 3;
+  const std::string with = resultJson(result);
+  EXPECT_EQ(member(with, "lp_reduction_vertices"), R"("lp_reduction_vertices": 128)");
+  EXPECT_EQ(member(with, "bitset_searches_settled"), R"("bitset_searches_settled": 3)");
+  EXPECT_EQ(member(with, "unconfined_vertices"), R"("unconfined_vertices": 0)");
+}
+
 TEST(ResultJson, StableSetListsTheVerticesOfTheVector) {
   EXPECT_EQ(stableSetOf({0, 1, 0, 1}), (std::vector<int>{2, 4}));
   EXPECT_EQ(stableSetOf({}), std::vector<int>{});

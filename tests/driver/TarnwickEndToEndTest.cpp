@@ -620,6 +620,16 @@ TEST(TarnwickEndToEnd, TheLpReductionAndTheBitsetSearchOnAndOffFindTheOptimum) {
           solver::solve(TARNWICK_PROGRAM, known.graph, 3, {"--quiet"}, environment);
       expectOptimal(run, known.graph, known.alpha);
       expectOnlyResultLine(run.result.err, "OPTIMAL");
+      // The profile counts what the rules did: the cube, bipartite, is
+      // decided by the LP reduction alone, wherever its pieces went.
+      const std::map<std::string, std::string> json = solver::readJson(run.prefix + "_result.json");
+      if (std::string(known.name) == "7-cube" && environment.empty()) {
+        EXPECT_GT(std::stod(json.at("profile.lp_reduction_vertices")), 0);
+      }
+      if (environment.size() == 2) {
+        EXPECT_EQ(json.at("profile.lp_reduction_vertices"), "0");
+        EXPECT_EQ(json.at("profile.bitset_searches_settled"), "0");
+      }
     }
   }
 }
