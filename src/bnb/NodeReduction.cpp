@@ -31,33 +31,33 @@ constexpr long long kFarBudgetShare = 20;
 
 }  // namespace
 
-int reduceNode(Subproblem& node) {
+namespace {
+
+// Takes `taken` into the node and keeps only `kept`; returns how many
+// vertices left the graph.
+int restrictNode(Subproblem& node, const std::vector<int>& taken, const std::vector<int>& kept) {
   const int before = node.graph.numVertices;
-  const ReducedVertices reduced = reduceGraph(node.graph);
-  if (static_cast<int>(reduced.kept.size()) == before) {
+  if (static_cast<int>(kept.size()) == before) {
     return 0;
   }
-  node.restrictTo(reduced.taken, reduced.kept);
+  node.restrictTo(taken, kept);
   return before - node.graph.numVertices;
+}
+
+}  // namespace
+
+int reduceNode(Subproblem& node) {
+  const ReducedVertices reduced = reduceGraph(node.graph);
+  return restrictNode(node, reduced.taken, reduced.kept);
 }
 
 int lpReduceNode(Subproblem& node) {
-  const int before = node.graph.numVertices;
   const ReducedVertices reduced = lpReduceGraph(node.graph);
-  if (static_cast<int>(reduced.kept.size()) == before) {
-    return 0;
-  }
-  node.restrictTo(reduced.taken, reduced.kept);
-  return before - node.graph.numVertices;
+  return restrictNode(node, reduced.taken, reduced.kept);
 }
 
 int deleteUnconfined(Subproblem& node) {
-  const UnconfinedDeletion deletion = deleteUnconfinedVertices(node.graph);
-  if (deletion.deleted.empty()) {
-    return 0;
-  }
-  node.restrictTo({}, deletion.kept);
-  return static_cast<int>(deletion.deleted.size());
+  return restrictNode(node, {}, deleteUnconfinedVertices(node.graph).kept);
 }
 
 int solveSmallComponents(Subproblem& node, int searchVertices) {
