@@ -23,10 +23,21 @@ double secondsNow() {
 
 }  // namespace
 
-bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
-                            NodeRuleCounts* counts) {
-  NodeRuleCounts local;
-  NodeRuleCounts& count = counts != nullptr ? *counts : local;
+NodeRuleCounts& NodeRuleCounts::operator+=(const NodeRuleCounts& other) {
+  reducedVertices += other.reducedVertices;
+  lpVertices += other.lpVertices;
+  unconfinedVertices += other.unconfinedVertices;
+  componentVertices += other.componentVertices;
+  searchesSettled += other.searchesSettled;
+  return *this;
+}
+
+namespace {
+
+// One pass of the reductions that are on; returns how many vertices left the
+// graph.
+long long reductionPass(const NodeRules& rules, Subproblem& node, NodeRuleCounts& count) {
+  const NodeRuleCounts before = count;
   if (rules.reduce) {
     count.reducedVertices += reduceNode(node);
   }
@@ -43,6 +54,17 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
     count.unconfinedVertices += deleted;
     if (deleted > 0 && rules.reduce) count.reducedVertices += reduceNode(node);
   }
+  return (count.reducedVertices - before.reducedVertices) + (count.lpVertices - before.lpVertices) +
+         (count.unconfinedVertices - before.unconfinedVertices);
+}
+
+}  // namespace
+
+bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
+                            NodeRuleCounts* counts) {
+  NodeRuleCounts local;
+  NodeRuleCounts& count = counts != nullptr ? *counts : local;
+  reductionPass(rules, node, count);
   if (rules.components) {
     count.componentVertices +=
         solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);
@@ -64,11 +86,8 @@ bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
 
 bool solveByRules(const NodeRules& rules, Subproblem& node,
                   const std::function<bool(double seconds)>& timeLeft) {
-  bool shrunk = true;
-  while (shrunk && node.graph.numVertices > 0) {
-    shrunk = (rules.reduce && reduceNode(node) > 0);
-    shrunk = (rules.lpReduction && lpReduceNode(node) > 0) || shrunk;
-    shrunk = (rules.unconfined && deleteUnconfined(node) > 0) || shrunk;
+  NodeRuleCounts count;
+  while (node.graph.numVertices > 0 && reductionPass(rules, node, count) > 0) {
   }
   if (rules.components && node.graph.numVertices > 0) {
     solveSmallComponents(node, rules.bitsetSearch ? rules.bitsetVertices : 0);

@@ -24,6 +24,8 @@ struct NodeRuleCounts {
   long long unconfinedVertices = 0;  // deleted as unconfined
   long long componentVertices = 0;   // in components solved exactly
   long long searchesSettled = 0;     // nodes the bitset search solved or pruned
+
+  NodeRuleCounts& operator+=(const NodeRuleCounts& other);
 };
 bool applyRulesBeforeBounds(const NodeRules& rules, Subproblem& node, int lb,
                             NodeRuleCounts* counts = nullptr);

@@ -97,14 +97,7 @@ void WorkerLoop::evaluate(int lb, NodeDescription& node) {
 // A kept child is built after its parent's reply is sent; should that throw,
 // the failed reply is the kept child's, which the master counts as held here.
 bool WorkerLoop::evaluateWorkingNode(int& lb) {
-  NodeRuleCounts counts;
-  const bool pruned = applyRulesBeforeBounds(rules_, workingNode_, lb, &counts);
-  figures_.reducedVertices += counts.reducedVertices;
-  figures_.lpReductionVertices += counts.lpVertices;
-  figures_.unconfinedVertices += counts.unconfinedVertices;
-  figures_.componentVertices += counts.componentVertices;
-  figures_.bitsetSearchesSettled += counts.searchesSettled;
-  if (pruned) {
+  if (applyRulesBeforeBounds(rules_, workingNode_, lb, &figures_.rules)) {
     ++figures_.prunedByCliqueCover;
     sendPruned(rank_);
     return false;

@@ -19,11 +19,7 @@ ProcessFigures& ProcessFigures::operator+=(const ProcessFigures& other) {
   idleSplits += other.idleSplits;
   orbitalBranchings += other.orbitalBranchings;
   automorphismSeconds += other.automorphismSeconds;
-  reducedVertices += other.reducedVertices;
-  lpReductionVertices += other.lpReductionVertices;
-  unconfinedVertices += other.unconfinedVertices;
-  componentVertices += other.componentVertices;
-  bitsetSearchesSettled += other.bitsetSearchesSettled;
+  rules += other.rules;
   return *this;
 }
 
@@ -43,11 +39,11 @@ ProcessFigures::Wire ProcessFigures::toWire() const {
           static_cast<double>(idleSplits),
           static_cast<double>(orbitalBranchings),
           automorphismSeconds,
-          static_cast<double>(reducedVertices),
-          static_cast<double>(lpReductionVertices),
-          static_cast<double>(unconfinedVertices),
-          static_cast<double>(componentVertices),
-          static_cast<double>(bitsetSearchesSettled)};
+          static_cast<double>(rules.reducedVertices),
+          static_cast<double>(rules.lpVertices),
+          static_cast<double>(rules.unconfinedVertices),
+          static_cast<double>(rules.componentVertices),
+          static_cast<double>(rules.searchesSettled)};
 }
 
 ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
@@ -67,11 +63,11 @@ ProcessFigures ProcessFigures::fromWire(const Wire& wire) {
   figures.idleSplits = static_cast<long long>(wire[12]);
   figures.orbitalBranchings = static_cast<long long>(wire[13]);
   figures.automorphismSeconds = wire[14];
-  figures.reducedVertices = static_cast<long long>(wire[15]);
-  figures.lpReductionVertices = static_cast<long long>(wire[16]);
-  figures.unconfinedVertices = static_cast<long long>(wire[17]);
-  figures.componentVertices = static_cast<long long>(wire[18]);
-  figures.bitsetSearchesSettled = static_cast<long long>(wire[19]);
+  figures.rules.reducedVertices = static_cast<long long>(wire[15]);
+  figures.rules.lpVertices = static_cast<long long>(wire[16]);
+  figures.rules.unconfinedVertices = static_cast<long long>(wire[17]);
+  figures.rules.componentVertices = static_cast<long long>(wire[18]);
+  figures.rules.searchesSettled = static_cast<long long>(wire[19]);
   return figures;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "bnb/NodeRuleSequence.h"
+
 // What one process counts during a run for the result file: the time spent in
 // the bound computations of the nodes it evaluated, how many nodes and how
 // large their graphs were, its two bound-failure counters, how often it ran
@@ -28,11 +30,7 @@ struct ProcessFigures {
   long long orbitalBranchings = 0;   // nodes branched on an orbit of more than one vertex
   double automorphismSeconds = 0.0;  // spent on the automorphism groups of nodes
   // What the combinatorial rules did at the nodes a worker evaluated.
-  long long reducedVertices = 0;
-  long long lpReductionVertices = 0;
-  long long unconfinedVertices = 0;
-  long long componentVertices = 0;
-  long long bitsetSearchesSettled = 0;
+  NodeRuleCounts rules;
 
   ProcessFigures& operator+=(const ProcessFigures& other);
 

@@ -137,11 +137,12 @@ std::string profileJson(const RunResult& result) {
       .add("children_kept_by_workers", number(totals.keptChildren))
       .add("nodes_split_for_idle_workers", number(totals.idleSplits));
   if (result.ruleCounts) {
-    profile.add("reduced_vertices", number(totals.reducedVertices))
-        .add("lp_reduction_vertices", number(totals.lpReductionVertices))
-        .add("unconfined_vertices", number(totals.unconfinedVertices))
-        .add("component_vertices", number(totals.componentVertices))
-        .add("bitset_searches_settled", number(totals.bitsetSearchesSettled));
+    const NodeRuleCounts& rules = totals.rules;
+    profile.add("reduced_vertices", number(rules.reducedVertices))
+        .add("lp_reduction_vertices", number(rules.lpVertices))
+        .add("unconfined_vertices", number(rules.unconfinedVertices))
+        .add("component_vertices", number(rules.componentVertices))
+        .add("bitset_searches_settled", number(rules.searchesSettled));
   }
   if (result.orbitalBranching) {
     profile.add("orbital_branchings", number(totals.orbitalBranchings))

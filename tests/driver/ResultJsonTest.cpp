@@ -136,8 +136,8 @@ TEST(ResultJson, RuleCountsOnlyWhenARuleBeyondTheSafeReductionsIsOn) {
   const std::string without = resultJson(result);
   EXPECT_EQ(without.find("lp_reduction_vertices"), std::string::npos);
   result.ruleCounts = true;
-  result.totals.lpReductionVertices = 128;
-  result.totals.bitsetSearchesSettled = 3;
+  result.totals.rules.lpVertices = 128;
+  result.totals.rules.searchesSettled = 3;
   const std::string with = resultJson(result);
   EXPECT_EQ(member(with, "lp_reduction_vertices"), R"("lp_reduction_vertices": 128)");
   EXPECT_EQ(member(with, "bitset_searches_settled"), R"("bitset_searches_settled": 3)");
